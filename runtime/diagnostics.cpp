@@ -1,0 +1,190 @@
+// The runtime's messages: every text it prints, the line prefixes and the time format. Each line
+// leaves in one write followed by a flush, so that it keeps its place among the program's output.
+#include "diagnostics.h"
+
+#include <cstdio>
+#include <string>
+
+namespace rt {
+
+namespace {
+
+std::string &program_name_storage() {
+    static std::string name;
+    return name;
+}
+
+void write_line(std::FILE *stream, std::string line) {
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
+
+void prefixed(std::string_view tag, std::string_view message) {
+    std::string line = program_name();
+    line += tag;
+    line += message;
+    write_line(stdout, std::move(line));
+}
+
+const char *severity_name(Severity severity) {
+    switch (severity) {
+    case Severity::note: return "note";
+    case Severity::warning: return "warning";
+    case Severity::error: return "error";
+    case Severity::failure: return "failure";
+    }
+    return "failure";
+}
+
+}  // namespace
+
+void set_program_name(std::string_view name) { program_name_storage() = name; }
+
+const std::string &program_name() { return program_name_storage(); }
+
+std::string format_time(rt_time t) {
+    // Work on the magnitude as unsigned, so that the most negative time has one too.
+    const bool negative = t < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
+    static const char *const units[] = {"fs", "ps", "ns", "us", "ms"};
+    std::size_t unit = 0;
+    if (magnitude == 0) {
+        unit = 4;
+    } else {
+        while (unit < 4 && magnitude % 1000 == 0) {
+            magnitude /= 1000;
+            ++unit;
+        }
+    }
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude);
+    text += units[unit];
+    return text;
+}
+
+void fatal(std::string_view message) {
+    error(message);
+    throw FatalError{};
+}
+
+void error(std::string_view message) { prefixed(":error: ", message); }
+
+void info(std::string_view message) { prefixed(":info: ", message); }
+
+void warning(std::string_view message) { prefixed(":warning: ", message); }
+
+void continuation(std::string_view line) { write_line(stdout, std::string(line)); }
+
+void error_stream_line(std::string_view line) { write_line(stderr, std::string(line)); }
+
+void report(std::string_view file, int line, int column, rt_time now, bool assertion,
+            Severity severity, std::string_view message) {
+    std::string text(file);
+    text += ':';
+    text += std::to_string(line);
+    text += ':';
+    text += std::to_string(column);
+    text += ":@";
+    text += format_time(now);
+    text += ":(";
+    text += assertion ? "assertion " : "report ";
+    text += severity_name(severity);
+    text += "): ";
+    text += message;
+    write_line(stdout, std::move(text));
+}
+
+void fatal_inconsistent_flags() {
+    fatal("runtime is not consistent with the flags used for your design");
+}
+
+void fatal_unhandled_time_resolution() { fatal("unhandled time resolution"); }
+
+void fatal_unknown_generic(std::string_view name) {
+    std::string text = "cannot find in top entity generic '";
+    text += name;
+    text += '\'';
+    fatal(text);
+}
+
+void fatal_several_sources(std::string_view signal_path) {
+    std::string line = "for signal: ";
+    line += signal_path;
+    error_stream_line(line);
+    fatal("several sources for unresolved signal");
+}
+
+void fatal_negative_timeout(std::string_view file, int32_t line) {
+    std::string text = "negative timeout clause at ";
+    text += file;
+    text += " line ";
+    text += std::to_string(line);
+    fatal(text);
+}
+
+void fatal_wait_in_sensitized_process() { fatal("wait statement in a sensitized process"); }
+
+void fatal_non_empty_stack2() { fatal("non-empty stack2"); }
+
+void fatal_program_error(std::string_view file, int32_t line, uint32_t code) {
+    std::string text = "unknown error code ";
+    text += std::to_string(code);
+    text += " at ";
+    text += file;
+    text += ':';
+    text += std::to_string(line);
+    fatal(text);
+}
+
+void fatal_bound_check(std::string_view file, int32_t line, std::string_view process_path) {
+    std::string text = "bound check failure at ";
+    text += file;
+    text += ':';
+    text += std::to_string(line);
+    error(text);
+    std::string where = "in process ";
+    where += process_path;
+    continuation(where);
+    throw FatalError{};
+}
+
+void fatal_unknown_run_option(std::string_view arg) {
+    std::string text = "unknown run option '";
+    text += arg;
+    text += "', try --help";
+    fatal(text);
+}
+
+void fatal_bad_option_value(std::string_view option, std::string_view value,
+                            std::string_view expected) {
+    std::string text = "bad value for ";
+    text += option;
+    text += ": '";
+    text += value;
+    text += "' (";
+    text += expected;
+    text += ')';
+    fatal(text);
+}
+
+void fatal_option_not_provided(std::string_view option) {
+    std::string text = "option '";
+    text += option;
+    text += "' is not provided by this program";
+    fatal(text);
+}
+
+void error_during_elaboration() { error("error during elaboration"); }
+
+void simulation_failed() { error("simulation failed"); }
+
+void info_stopped_by_stop_time(rt_time now) {
+    info("simulation stopped by --stop-time @" + format_time(now));
+}
+
+void info_stopped_by_stop_delta(rt_time now, uint32_t limit) {
+    info("simulation stopped @" + format_time(now) + " by --stop-delta=" + std::to_string(limit));
+}
+
+}  // namespace rt

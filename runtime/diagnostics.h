@@ -1,0 +1,65 @@
+// Every message the runtime prints: fatal errors, information, warnings and report lines, with
+// their texts in one place and one time format. Diagnostics go to standard output; the few
+// lines that precede an error on standard error are marked as such.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "abi/rt_abi.h"
+
+namespace rt {
+
+// Thrown after a fatal error has been printed. Not derived from std::exception, so that no
+// generic handler swallows it; rt_main catches it around the elaboration and around the run.
+struct FatalError {};
+
+enum class Severity : uint8_t { note, warning, error, failure };
+
+// The prefix of every diagnostic: argv[0] as given.
+void set_program_name(std::string_view name);
+const std::string &program_name();
+
+// The time in the largest of fs, ps, ns, us, ms in which it is whole: "41666500ps", "1ms", "0ms".
+std::string format_time(rt_time t);
+
+// "<program>:error: <message>", then throws FatalError.
+[[noreturn]] void fatal(std::string_view message);
+// "<program>:error: <message>" without throwing (e.g. "simulation failed").
+void error(std::string_view message);
+void info(std::string_view message);
+void warning(std::string_view message);
+// A line of its own, without prefix (continuation of the previous error: "in process ...").
+void continuation(std::string_view line);
+// A line on standard error (e.g. "for signal: <path>").
+void error_stream_line(std::string_view line);
+
+// "<file>:<line>:<column>:@<time>:(<kind> <severity>): <message>", kind "assertion" or "report".
+void report(std::string_view file, int line, int column, rt_time now, bool assertion,
+            Severity severity, std::string_view message);
+
+// The runtime's own fatal errors, texts kept here.
+[[noreturn]] void fatal_inconsistent_flags();                 // flag string check
+[[noreturn]] void fatal_unhandled_time_resolution();
+[[noreturn]] void fatal_unknown_generic(std::string_view name);
+[[noreturn]] void fatal_several_sources(std::string_view signal_path);  // "for signal: " first
+[[noreturn]] void fatal_negative_timeout(std::string_view file, int32_t line);
+[[noreturn]] void fatal_wait_in_sensitized_process();
+[[noreturn]] void fatal_non_empty_stack2();
+[[noreturn]] void fatal_program_error(std::string_view file, int32_t line, uint32_t code);
+[[noreturn]] void fatal_bound_check(std::string_view file, int32_t line, std::string_view process_path);
+// Command-line errors: "unknown run option '<arg>', try --help"; "bad value for <option>:
+// '<value>' (<expected>)"; "option '<option>' is not provided by this program".
+[[noreturn]] void fatal_unknown_run_option(std::string_view arg);
+[[noreturn]] void fatal_bad_option_value(std::string_view option, std::string_view value,
+                                         std::string_view expected);
+[[noreturn]] void fatal_option_not_provided(std::string_view option);
+// Closing lines of the two recovery points.
+void error_during_elaboration();
+void simulation_failed();
+// Ends of a run.
+void info_stopped_by_stop_time(rt_time now);
+void info_stopped_by_stop_delta(rt_time now, uint32_t limit);
+
+}  // namespace rt

@@ -1,0 +1,265 @@
+// The package numeric_std compiled for the runtime: its type information, its elaboration and
+// the unsigned "=" and "+", which run on the simulator's hot path.
+#include "ieee/numeric_std.h"
+
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "diagnostics.h"
+#include "ieee/std_logic_tables.h"
+#include "sim_services.h"
+#include "stack2.h"
+
+namespace {
+
+/* Word-at-a-time element tests. Eight elements are loaded as one little-endian word, the
+ * leftmost element in the low byte:
+ *   1. an element is '0', '1', 'L' or 'H' exactly when (code & 0xfa) == 0x02, so a word holds
+ *      a metavalue exactly when ((w & 0xfa..fa) ^ 0x02..02) != 0;
+ *   2. the numeric value of a valid element is bit 0 of its code. */
+static_assert(std::endian::native == std::endian::little);
+
+constexpr uint64_t byte_ones = 0x0101010101010101;
+constexpr uint64_t class_mask = 0xfafafafafafafafa;
+constexpr uint64_t class_01 = 0x0202020202020202;
+
+uint64_t load_word(const uint8_t *p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+void store_word(uint8_t *p, uint64_t word) { std::memcpy(p, &word, sizeof word); }
+
+// Nonzero when one of the bytes is a metavalue.
+constexpr uint64_t metavalue_bits(uint64_t word) { return (word & class_mask) ^ class_01; }
+constexpr uint64_t metavalue_bits(uint8_t code) { return (code & 0xfau) ^ 0x02u; }
+
+// The value bits of eight elements as one byte, the leftmost element the most significant bit.
+// The product places byte j's bit 0 at bit 63 - j and no two partial products meet there.
+constexpr uint64_t gather_bits(uint64_t word)
+{
+    return ((word & byte_ones) * 0x8040201008040201) >> 56;
+}
+
+// The inverse of gather_bits, as the codes '0' and '1'.
+constexpr uint64_t spread_bits(uint64_t byte)
+{
+    const uint64_t selected = (byte * byte_ones) & 0x0102040810204080;  // byte j keeps bit 7 - j
+    const uint64_t bits = ((selected + 0x7f7f7f7f7f7f7f7f) >> 7) & byte_ones;
+    return bits + class_01;
+}
+
+// Metavalue test over n elements.
+uint64_t metavalue_bits(const uint8_t *data, size_t n)
+{
+    uint64_t meta = 0;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        meta |= metavalue_bits(load_word(data + k));
+    for (; k < n; ++k)
+        meta |= metavalue_bits(data[k]);
+    return meta;
+}
+
+// Where the package's assertions say they come from.
+struct AssertionSite {
+    std::string_view file;  // source file named in the report line
+    int line;               // line and column named in the report line
+    int column;
+};
+constexpr AssertionSite numeric_std_site = {"numeric_std", 1234, 5};
+
+void assertion_warning(std::string_view message)
+{
+    if (!rt::ieee_asserts_enabled())
+        return;
+    rt::report(numeric_std_site.file, numeric_std_site.line, numeric_std_site.column,
+               rt::current_time(), true, rt::Severity::warning, message);
+}
+
+// Sum of n <= 64 elements: the value fits one word. Returns false on a metavalue.
+bool add_narrow(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
+{
+    uint64_t value = 0;
+    uint64_t meta = 0;
+    const size_t whole = n - n % 8;  // elements handled a word at a time; the rest one by one
+    for (size_t k = 0; k < whole; k += 8) {
+        const uint64_t word = load_word(left + k);
+        meta |= metavalue_bits(word);
+        value = (value << 8) | gather_bits(word);
+    }
+    for (size_t k = whole; k < n; ++k) {
+        meta |= metavalue_bits(left[k]);
+        value = (value << 1) | (left[k] & 1u);
+    }
+    if (meta != 0)
+        return false;
+    // Writing only the n lowest bits back reduces modulo 2^n.
+    uint64_t total = value + right;
+    for (size_t k = n; k > whole; --k) {
+        sum[k - 1] = static_cast<uint8_t>(STD_0 + (total & 1u));
+        total >>= 1;
+    }
+    for (size_t k = whole; k > 0; k -= 8) {
+        store_word(sum + k - 8, spread_bits(total & 0xffu));
+        total >>= 8;
+    }
+    return true;
+}
+
+// Sum of any length: ripple carry from the rightmost element.
+bool add_wide(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
+{
+    if (metavalue_bits(left, n) != 0)
+        return false;
+    unsigned carry = 0;
+    for (size_t k = n; k-- > 0;) {
+        const unsigned bit_sum = (left[k] & 1u) + (right & 1u) + carry;
+        sum[k] = static_cast<uint8_t>(STD_0 + (bit_sum & 1u));
+        carry = bit_sum >> 1;
+        right >>= 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace rt::numeric_std {
+
+bool equal(const rt_array &left, const rt_array &right)
+{
+    size_t left_length = left.bounds->length;
+    size_t right_length = right.bounds->length;
+    if (left_length == 0 || right_length == 0) {
+        assertion_warning("NUMERIC_STD.\"=\": null argument detected, returning FALSE");
+        return false;
+    }
+    auto l = static_cast<const uint8_t *>(left.base);
+    auto r = static_cast<const uint8_t *>(right.base);
+
+    // The operands meet at their right ends; the longer one's extra leading elements must be 0.
+    uint64_t meta = 0;
+    uint64_t differ = 0;
+    if (left_length != right_length) {
+        const uint8_t *&longer = left_length > right_length ? l : r;
+        size_t &longer_length = left_length > right_length ? left_length : right_length;
+        const size_t shorter_length = left_length > right_length ? right_length : left_length;
+        const size_t extra = longer_length - shorter_length;
+        size_t k = 0;
+        for (; k + 8 <= extra; k += 8) {
+            const uint64_t word = load_word(longer + k);
+            meta |= metavalue_bits(word);
+            differ |= word & byte_ones;
+        }
+        for (; k < extra; ++k) {
+            meta |= metavalue_bits(longer[k]);
+            differ |= longer[k] & 1u;
+        }
+        longer += extra;
+        longer_length = shorter_length;
+    }
+    const size_t n = left_length;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const uint64_t a = load_word(l + k);
+        const uint64_t b = load_word(r + k);
+        meta |= metavalue_bits(a) | metavalue_bits(b);
+        differ |= (a ^ b) & byte_ones;
+    }
+    for (; k < n; ++k) {
+        meta |= metavalue_bits(l[k]) | metavalue_bits(r[k]);
+        differ |= (l[k] ^ r[k]) & 1u;
+    }
+    if (meta != 0) {
+        assertion_warning("NUMERIC_STD.\"=\": metavalue detected, returning FALSE");
+        return false;
+    }
+    return differ == 0;
+}
+
+void add(rt_array &result, const rt_array &left, int32_t right)
+{
+    assert(right >= 0);
+    const uint32_t length = left.bounds->length;
+    const auto addend = static_cast<uint32_t>(right);
+    // The natural is first converted to an unsigned of left's length.
+    if (length > 0 && length < 32 && (addend >> length) != 0)
+        assertion_warning("NUMERIC_STD.TO_UNSIGNED: vector truncated");
+
+    void *block = stack2().allocate(sizeof(rt_bounds) + length);
+    auto sum = static_cast<uint8_t *>(block) + sizeof(rt_bounds);
+    // A null result keeps the standard's null range 0 downto 1.
+    const rt_bounds bounds = length == 0
+                                 ? rt_bounds{0, 1, RT_DIR_DOWNTO, 0}
+                                 : rt_bounds{static_cast<int32_t>(length - 1), 0, RT_DIR_DOWNTO, length};
+    result.bounds = ::new (block) rt_bounds(bounds);
+    result.base = sum;
+    if (length == 0)
+        return;
+
+    auto data = static_cast<const uint8_t *>(left.base);
+    const bool valid = length <= 64 ? add_narrow(sum, data, length, addend)
+                                    : add_wide(sum, data, length, addend);
+    if (!valid)
+        std::memset(sum, STD_X, length);
+}
+
+}  // namespace rt::numeric_std
+
+namespace {
+
+// unsigned is indexed by natural.
+const rti_common *const unsigned_indexes[] = {&std__standard__natural__RTI.common};
+
+}  // namespace
+
+extern "C" {
+
+uint8_t ieee__numeric_std__ELABORATED = 0;
+
+const rtin_type_array ieee__numeric_std__unsigned__RTI = {
+    {RTIK_TYPE_ARRAY, 0, 0, 0}, "unsigned", &ieee__std_logic_1164__std_logic__RTI.common, 1,
+    unsigned_indexes};
+
+}  // extern "C"
+
+namespace {
+
+const rti_common *const numeric_std_children[] = {&ieee__numeric_std__unsigned__RTI.common, nullptr};
+
+}  // namespace
+
+extern "C" {
+
+const rtin_block_filename ieee__numeric_std__RTI = {
+    {RTIK_PACKAGE, 1, 0, 0}, "numeric_std", 0, RTI_LINECOL(1, 9), &ieee__RTI.common,
+    sizeof numeric_std_children / sizeof numeric_std_children[0] - 1, numeric_std_children,
+    "numeric_std"};
+
+void ieee__numeric_std__ELAB_BODY(void)
+{
+    if (ieee__numeric_std__ELABORATED != 0)
+        return;
+    if (ieee__std_logic_1164__ELABORATED == 0)
+        ieee__std_logic_1164__ELAB_BODY();
+    ieee__numeric_std__ELABORATED = 1;
+    __rt_rti_add_package(&ieee__numeric_std__RTI.common);
+}
+
+uint8_t ieee__numeric_std__OPEqO1(const rt_array *left, const rt_array *right)
+{
+    return rt::numeric_std::equal(*left, *right) ? 1 : 0;
+}
+
+void ieee__numeric_std__OPPlO3(rt_array *result, const rt_array *left, int32_t right)
+{
+    rt::numeric_std::add(*result, *left, right);
+}
+
+}  // extern "C"

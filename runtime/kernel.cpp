@@ -1,0 +1,404 @@
+// The kernel: elaboration tables and the simulation cycle.
+#include "kernel.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "diagnostics.h"
+#include "rti_walk.h"
+#include "sim_services.h"
+#include "stack2.h"
+
+namespace rt {
+
+Kernel *Kernel::s_current = nullptr;
+
+Kernel::Kernel(const RunOptions &options) : m_options(options) {
+    assert(s_current == nullptr);
+    s_current = this;
+    stack2().release(0);
+}
+
+Kernel::~Kernel() { s_current = nullptr; }
+
+// ============================================================================================
+// Elaboration
+// ============================================================================================
+
+void Kernel::add_top(uint32_t slot_count, const rti_common **slots, const rti_common *arch,
+                     void *instance) {
+    m_package_slot_count = slot_count;
+    m_package_slots = slots;
+    m_package_count = 0;
+    m_top_arch = arch;
+    m_top_instance = instance;
+}
+
+void Kernel::add_package(const rti_common *package) {
+    // The slot array is the model's; its size was given but is not checked.
+    m_package_slots[m_package_count++] = package;
+}
+
+void Kernel::init_top_generics() {
+    // The top entity of this program declares no generics, so every override names an unknown
+    // one; the first is reported.
+    if (!m_options.generics.empty())
+        fatal_unknown_generic(m_options.generics.front().name);
+}
+
+void Kernel::name_next_signals(const rti_common *sig_rti, const rti_common *, void *instance) {
+    m_naming_rti = reinterpret_cast<const rtin_object *>(sig_rti);
+    m_naming_instance = instance;
+    m_naming_element = 0;
+    m_naming_activity = (sig_rti->mode & RTI_HAS_ACTIVE) != 0;
+}
+
+void Kernel::merge_port(rt_signal *sig, const rti_common *port_rti) {
+    if (m_options.activity == Activity::min && (port_rti->mode & RTI_HAS_ACTIVE) != 0)
+        sig->has_active = 1;
+}
+
+rt_signal *Kernel::create_signal_e8(void *value_ptr, rt_resolver_e8 resolver,
+                                    void *resolver_instance) {
+    auto s = std::make_unique<Signal>();
+    const uint8_t initial = *static_cast<uint8_t *>(value_ptr);
+    s->head.driving_value.raw = 0;
+    s->head.driving_value.e8 = initial;
+    s->head.last_value.raw = 0;
+    s->head.last_value.e8 = initial;
+    s->head.last_event = INT64_MIN;
+    s->head.last_active = INT64_MIN;
+    s->head.value_ptr = value_ptr;
+    s->head.event = 0;
+    s->head.active = 0;
+    s->head.has_active = m_options.activity == Activity::all ||
+                         (m_options.activity == Activity::min && m_naming_activity);
+    s->id = static_cast<uint32_t>(m_signals.size());
+    s->resolver = resolver;
+    s->resolver_instance = resolver_instance;
+    s->rti = m_naming_rti;
+    s->instance = m_naming_instance;
+    s->element = m_naming_element++;
+    m_signals.push_back(std::move(s));
+    return &m_signals.back()->head;
+}
+
+void Kernel::init_signal_e8(rt_signal *sig, uint8_t value) {
+    sig->driving_value.e8 = value;
+    sig->last_value.e8 = value;
+}
+
+void Kernel::register_process(void *instance, rt_process_body body, const rti_common *rti,
+                              void *frame, bool sensitized) {
+    auto p = std::make_unique<Process>();
+    p->body = body;
+    p->instance = instance;
+    p->rti = reinterpret_cast<const rtin_block *>(rti);
+    p->frame = frame;
+    p->id = static_cast<uint32_t>(m_processes.size());
+    p->sensitized = sensitized;
+    m_last_registered = p.get();
+    m_processes.push_back(std::move(p));
+}
+
+void Kernel::add_sensitivity(rt_signal *sig) {
+    Signal *s = to_signal(sig);
+    if (std::find(s->readers.begin(), s->readers.end(), m_last_registered) == s->readers.end())
+        s->readers.push_back(m_last_registered);
+}
+
+void Kernel::add_direct_driver(rt_signal *sig, const void *driver) {
+    Signal *s = to_signal(sig);
+    for (const Driver &d : s->drivers)
+        if (d.owner == m_last_registered)
+            return;
+    auto *byte = static_cast<const uint8_t *>(driver);
+    s->drivers.push_back(Driver{byte, m_last_registered, *byte});
+}
+
+void Kernel::end_elaboration() {
+    std::size_t most_drivers = 1;
+    for (auto &s : m_signals) {
+        if (s->drivers.size() <= 1)
+            s->resolver = nullptr;
+        else if (s->resolver == nullptr)
+            fatal_several_sources(signal_path(*s));
+        most_drivers = std::max(most_drivers, s->drivers.size());
+    }
+    // Every queue holds each signal or process at most once, so with this capacity the
+    // simulation cycle never allocates.
+    m_update_queue.reserve(m_signals.size());
+    m_updated.reserve(m_signals.size());
+    m_wave_changes.reserve(m_signals.size());
+    m_run_queue.reserve(m_processes.size());
+    m_timed_waits.reserve(m_processes.size());
+    m_resolve_scratch.resize(most_drivers);
+}
+
+std::string Kernel::signal_path(const Signal &s) const {
+    return rt::signal_path(TopInfo{m_top_arch, m_top_instance}, s);
+}
+
+std::string Kernel::process_path(const Process &p) const {
+    return rt::process_path(TopInfo{m_top_arch, m_top_instance}, p);
+}
+
+// ============================================================================================
+// Waveforms
+// ============================================================================================
+
+void Kernel::add_wave_writer(std::unique_ptr<WaveWriter> writer) {
+    m_wave_writers.push_back(std::move(writer));
+}
+
+void Kernel::start_waves(const HierScope &top) {
+    for (auto &w : m_wave_writers)
+        w->start(top, static_cast<uint32_t>(m_signals.size()));
+    m_recording = !m_wave_writers.empty();
+}
+
+void Kernel::record_waves() {
+    if (m_wave_changes.empty())
+        return;
+    for (auto &w : m_wave_writers)
+        w->record(m_now, m_wave_changes);
+    for (uint32_t id : m_wave_changes)
+        m_signals[id]->in_wave_changes = false;
+    m_wave_changes.clear();
+}
+
+void Kernel::finish() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    bool failed = false;
+    try {
+        record_waves();
+    } catch (FatalError &) {
+        failed = true;
+    }
+    // Every file is completed and closed, even when another one failed.
+    for (auto &w : m_wave_writers) {
+        try {
+            w->finish(m_now);
+        } catch (FatalError &) {
+            failed = true;
+        }
+    }
+    if (failed)
+        throw FatalError{};
+}
+
+// ============================================================================================
+// The simulation cycle
+//
+// initialize() runs once; then run() repeats cycles of three phases:
+//   update_signals()      each queued signal takes its drivers' value; a change is an event,
+//                         which resumes the signal's readers;
+//   resume_timed_waits()  every process whose timed wait ends now is resumed;
+//   run_processes()       every resumed process runs once, in the order of resumption.
+// Between cycles: a signal still queued makes the next cycle a delta cycle at the same time;
+// otherwise the waveform writers record the time step just ended and time advances to the
+// earliest timed wait (or to the largest time, for one last cycle, when none is left).
+//
+// Invariants:
+//   1. A signal is in m_update_queue if and only if its update_queued flag is set.
+//   2. A process is in m_run_queue if and only if its run_queued flag is set.
+//   3. The event and active flags are set only on the signals in m_updated, which are exactly
+//      the signals updated in the last update phase; clearing visits only them.
+//   4. A signal is in m_wave_changes if and only if its in_wave_changes flag is set.
+//   5. No queue grows beyond the capacity reserved by end_elaboration(): nothing allocates.
+// ============================================================================================
+
+uint8_t Kernel::driving_value(const Signal &s) const {
+    const std::size_t n = s.drivers.size();
+    if (n == 1)
+        return *s.drivers[0].byte;
+    if (n == 0)
+        return s.head.driving_value.e8;
+    uint8_t *scratch = const_cast<uint8_t *>(m_resolve_scratch.data());
+    for (std::size_t i = 0; i < n; ++i)
+        scratch[i] = *s.drivers[i].byte;
+    return s.resolver(s.resolver_instance, scratch, static_cast<uint32_t>(n));
+}
+
+void Kernel::initialize() {
+    m_now = 0;
+    m_delta = 0;
+    for (auto &sp : m_signals) {
+        Signal &s = *sp;
+        const std::size_t n = s.drivers.size();
+        if (n == 0)
+            continue;
+        uint8_t v;
+        if (n == 1) {
+            v = s.drivers[0].initial;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                m_resolve_scratch[i] = s.drivers[i].initial;
+            v = s.resolver(s.resolver_instance, m_resolve_scratch.data(), static_cast<uint32_t>(n));
+        }
+        s.head.driving_value.e8 = v;
+        if (s.value() != v) {
+            s.value() = v;
+            if (m_recording && !s.in_wave_changes) {
+                s.in_wave_changes = true;
+                m_wave_changes.push_back(s.id);
+            }
+        }
+    }
+    for (auto &p : m_processes)
+        run_one(p.get());
+}
+
+void Kernel::clear_previous_activity() {
+    for (Signal *s : m_updated) {
+        s->head.event = 0;
+        s->head.active = 0;
+    }
+    m_updated.clear();
+}
+
+void Kernel::update_signals() {
+    clear_previous_activity();
+    m_updated.swap(m_update_queue);
+    const rt_time now = m_now;
+    for (Signal *s : m_updated) {
+        s->update_queued = false;
+        const uint8_t v = driving_value(*s);
+        s->head.driving_value.e8 = v;
+        s->head.active = 1;
+        s->head.last_active = now;
+        uint8_t &current = s->value();
+        if (v == current)
+            continue;
+        s->head.last_value.e8 = current;
+        current = v;
+        s->head.event = 1;
+        s->head.last_event = now;
+        for (Process *p : s->readers) {
+            if (!p->run_queued) {
+                p->run_queued = true;
+                m_run_queue.push_back(p);
+            }
+        }
+        if (m_recording && !s->in_wave_changes) {
+            s->in_wave_changes = true;
+            m_wave_changes.push_back(s->id);
+        }
+    }
+}
+
+void Kernel::resume_timed_waits() {
+    while (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now) {
+        Process *p = m_timed_waits.pop();
+        if (!p->run_queued && !p->ended) {
+            p->run_queued = true;
+            m_run_queue.push_back(p);
+        }
+    }
+}
+
+void Kernel::run_one(Process *p) {
+    m_running = p;
+    p->body(p->instance);
+    m_running = nullptr;
+    if (p->sensitized && m_options.checks && !stack2().empty())
+        fatal_non_empty_stack2();
+}
+
+void Kernel::run_processes() {
+    // A process run cannot resume another in the same cycle, so the queue is stable here.
+    for (Process *p : m_run_queue) {
+        p->run_queued = false;
+        run_one(p);
+    }
+    m_run_queue.clear();
+}
+
+RunEnd Kernel::run() {
+    initialize();
+    const uint32_t stop_delta = m_options.stop_delta;
+    for (;;) {
+        const bool delta_cycle =
+            !m_update_queue.empty() ||
+            (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now);
+        rt_time next = m_now;
+        if (!delta_cycle) {
+            record_waves();
+            if (!m_timed_waits.empty())
+                next = m_timed_waits.next_time();
+            else if (m_now < RT_TIME_HIGH)
+                next = RT_TIME_HIGH;  // one last cycle at the largest time
+            else
+                return RunEnd::finished;
+        }
+        if (m_options.stop_time && next > *m_options.stop_time) {
+            m_now = *m_options.stop_time;
+            info_stopped_by_stop_time(m_now);
+            return RunEnd::stop_time;
+        }
+        if (delta_cycle) {
+            if (m_delta + 1 >= stop_delta) {
+                info_stopped_by_stop_delta(m_now, stop_delta);
+                return RunEnd::stop_delta;
+            }
+            ++m_delta;
+        } else {
+            m_now = next;
+            m_delta = 0;
+        }
+        update_signals();
+        resume_timed_waits();
+        run_processes();
+    }
+}
+
+// ============================================================================================
+// Operations of the running process
+// ============================================================================================
+
+void Kernel::wait_timeout(rt_time delay, const char *file, int32_t line) {
+    Process *p = m_running;
+    if (p == nullptr || p->sensitized)
+        fatal_wait_in_sensitized_process();
+    if (delay < 0)
+        fatal_negative_timeout(file, line);
+    if (delay > RT_TIME_HIGH - m_now)
+        return;  // would end beyond the largest time: the wait never ends
+    m_timed_waits.push(m_now + delay, p);
+}
+
+void Kernel::wait_exit() {
+    Process *p = m_running;
+    if (p == nullptr || p->sensitized)
+        fatal_wait_in_sensitized_process();
+    p->ended = true;
+}
+
+void Kernel::bound_check_failed(const char *file, int32_t line) {
+    const std::string path = m_running ? process_path(*m_running) : std::string(":");
+    fatal_bound_check(file, line, path);
+}
+
+// ============================================================================================
+// Services for the standard packages
+// ============================================================================================
+
+rt_time current_time() { return Kernel::exists() ? Kernel::current().now() : 0; }
+
+bool ieee_asserts_enabled() {
+    if (!Kernel::exists())
+        return true;
+    switch (Kernel::current().options().ieee_asserts) {
+    case IeeeAsserts::enable:
+        return true;
+    case IeeeAsserts::disable:
+        return false;
+    case IeeeAsserts::disable_at_0:
+        return Kernel::current().now() != 0;
+    }
+    return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,136 @@
+// The simulation kernel: one object holding all runtime state — the signal and process tables
+// built during the elaboration, the queues of the simulation cycle, the current time — and the
+// cycle itself. The C-linkage operations of the ABI forward to the kernel that is current.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "abi/rt_abi.h"
+#include "command_line.h"
+#include "hierarchy.h"
+#include "process_record.h"
+#include "signal_record.h"
+#include "timed_wait_queue.h"
+#include "wave/wave_writer.h"
+
+namespace rt {
+
+// How a run ended, for the exit status and the closing message.
+enum class RunEnd : uint8_t { finished, stop_time, stop_delta };
+
+class Kernel {
+public:
+    explicit Kernel(const RunOptions &options);
+    ~Kernel();
+    Kernel(const Kernel &) = delete;
+    Kernel &operator=(const Kernel &) = delete;
+
+    // The kernel that the ABI operations act on (at most one at a time).
+    static Kernel &current() { return *s_current; }
+    static bool exists() { return s_current != nullptr; }
+
+    // ---- Elaboration: the model builds its tables through these. -------------------------
+    void add_top(uint32_t slot_count, const rti_common **slots, const rti_common *arch,
+                 void *instance);
+    void add_package(const rti_common *package);
+    void init_top_generics();
+    void name_next_signals(const rti_common *sig_rti, const rti_common *ctxt, void *instance);
+    void merge_port(rt_signal *sig, const rti_common *port_rti);
+    rt_signal *create_signal_e8(void *value_ptr, rt_resolver_e8 resolver, void *resolver_instance);
+    void init_signal_e8(rt_signal *sig, uint8_t value);
+    void register_process(void *instance, rt_process_body body, const rti_common *rti,
+                          void *frame, bool sensitized);
+    void add_sensitivity(rt_signal *sig);
+    void add_direct_driver(rt_signal *sig, const void *driver);
+    // The sources check that closes the elaboration (fatal for an unresolved signal with two
+    // or more sources), then the queues are sized so that the cycle never allocates.
+    void end_elaboration();
+
+    // ---- Simulation. ------------------------------------------------------------------------
+    // Hands the hierarchy to every waveform writer (the module start step).
+    void add_wave_writer(std::unique_ptr<WaveWriter> writer);
+    void start_waves(const HierScope &top);
+    // Initialization phase, then simulation cycles until a stop test or the end of time.
+    RunEnd run();
+    // Finish steps: records what the current time step has changed so far and closes every
+    // waveform file. Safe to call after a fatal error in the middle of a cycle.
+    void finish();
+
+    // ---- Operations of the running process. -------------------------------------------------
+    void assign(rt_signal *sig) {
+        Signal *s = to_signal(sig);
+        if (!s->update_queued) {
+            s->update_queued = true;
+            m_update_queue.push_back(s);
+        }
+    }
+    void wait_timeout(rt_time delay, const char *file, int32_t line);
+    void wait_exit();
+    [[noreturn]] void bound_check_failed(const char *file, int32_t line);
+
+    // ---- Queries. -----------------------------------------------------------------------------
+    rt_time now() const { return m_now; }
+    uint32_t delta() const { return m_delta; }
+    const RunOptions &options() const { return m_options; }
+    std::span<const std::unique_ptr<Signal>> signals() const { return m_signals; }
+    std::span<const std::unique_ptr<Process>> processes() const { return m_processes; }
+    const rti_common *top_architecture() const { return m_top_arch; }
+    void *top_instance() const { return m_top_instance; }
+    std::span<const rti_common *const> packages() const {
+        return {m_package_slots, m_package_count};
+    }
+    Process *running_process() const { return m_running; }
+    // The path of a signal for messages: ":top:inst:name" or ":top:inst:name(i)" for vectors.
+    std::string signal_path(const Signal &s) const;
+    std::string process_path(const Process &p) const;
+
+private:
+    void initialize();
+    void update_signals();
+    void resume_timed_waits();
+    void run_processes();
+    void run_one(Process *p);
+    void record_waves();
+    uint8_t driving_value(const Signal &s) const;
+    void clear_previous_activity();
+
+    static Kernel *s_current;                        // the kernel the ABI operations act on
+
+    RunOptions m_options;                            // decoded command line
+    std::vector<std::unique_ptr<Signal>> m_signals;  // every scalar signal, in creation order
+    std::vector<std::unique_ptr<Process>> m_processes;  // every process, in registration order
+
+    // Elaboration context.
+    const rti_common *m_top_arch = nullptr;          // the registered top architecture
+    void *m_top_instance = nullptr;                  // its instance record
+    const rti_common **m_package_slots = nullptr;    // the model's package-slot array
+    uint32_t m_package_slot_count = 0;               // as given; never checked
+    uint32_t m_package_count = 0;                    // packages registered so far
+    const rtin_object *m_naming_rti = nullptr;       // the last __rt_signal_name_rti record
+    void *m_naming_instance = nullptr;               // and its instance record
+    uint32_t m_naming_element = 0;                   // creations since that call
+    bool m_naming_activity = false;                  // the record asks for activity
+    Process *m_last_registered = nullptr;            // owner of the next drivers/sensitivities
+
+    // Simulation cycle.
+    rt_time m_now = 0;                               // current time
+    uint32_t m_delta = 0;                            // delta cycles since time advanced
+    Process *m_running = nullptr;                    // the process whose body is running
+    std::vector<Signal *> m_update_queue;            // signals assigned in this cycle
+    std::vector<Signal *> m_updated;                 // signals updated in the last update phase
+    std::vector<Process *> m_run_queue;              // processes resumed, in resumption order
+    TimedWaitQueue m_timed_waits;                    // pending timed waits
+    std::vector<uint8_t> m_resolve_scratch;          // driver values of a resolved signal
+
+    // Waveforms.
+    std::vector<std::unique_ptr<WaveWriter>> m_wave_writers;  // every requested file
+    bool m_recording = false;                        // writers started: changes are listed
+    std::vector<uint32_t> m_wave_changes;            // ids of signals changed in this time step
+    bool m_finished = false;                         // finish steps done
+};
+
+}  // namespace rt

@@ -1,0 +1,22 @@
+// The runtime's process record: a body registered by the model with its instance record, and the
+// kernel's scheduling state for it.
+#pragma once
+
+#include <cstdint>
+
+#include "abi/rt_abi.h"
+
+namespace rt {
+
+struct Process {
+    rt_process_body body = nullptr;      // called with instance
+    void *instance = nullptr;            // instance record given at registration
+    const rtin_block *rti = nullptr;     // the process's type information record
+    void *frame = nullptr;               // instance + the record's location
+    uint32_t id = 0;                     // index in the kernel's process table
+    bool sensitized = false;             // runs to completion; may not wait
+    bool run_queued = false;             // in the run queue of the current cycle
+    bool ended = false;                  // passed a final wait: never runs again
+};
+
+}  // namespace rt

@@ -1,0 +1,46 @@
+// The runtime's signal record: the leading fields that the model reads (rt_signal), then the
+// kernel's bookkeeping: drivers, the processes to wake, queue flags and the naming context.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "abi/rt_abi.h"
+
+namespace rt {
+
+struct Process;
+
+// A direct driver: one byte in the owning process's frame.
+struct Driver {
+    const uint8_t *byte;   // the driver byte, read at each update after a reported assignment
+    Process *owner;        // the process that writes it
+    uint8_t initial;       // the byte's content when the driver was added
+};
+
+struct Signal {
+    rt_signal head;                      // read by the model: must stay the first member
+    uint32_t id = 0;                     // index in the kernel's signal table
+    bool update_queued = false;          // waiting in the update queue of the next cycle
+    bool in_wave_changes = false;        // listed in the waveform changes of this time step
+    rt_resolver_e8 resolver = nullptr;   // null for unresolved (or single-source) signals
+    void *resolver_instance = nullptr;   // passed back to the resolver
+    std::vector<Driver> drivers;         // one per source; usually exactly one
+    std::vector<Process *> readers;      // processes resumed by an event, in registration order
+    const rtin_object *rti = nullptr;    // the record named before the creation
+    void *instance = nullptr;            // instance record of the declaring unit
+    uint32_t element = 0;                // element position within the named object
+
+    uint8_t &value() { return *static_cast<uint8_t *>(head.value_ptr); }
+};
+
+static_assert(std::is_standard_layout_v<Signal>, "a handle must convert to its Signal");
+static_assert(offsetof(Signal, head) == 0, "the model's fields come first");
+
+inline Signal *to_signal(rt_signal *handle) { return reinterpret_cast<Signal *>(handle); }
+inline const Signal *to_signal(const rt_signal *handle) {
+    return reinterpret_cast<const Signal *>(handle);
+}
+
+}  // namespace rt

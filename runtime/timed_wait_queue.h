@@ -1,0 +1,77 @@
+// Timed waits: a binary min-heap keyed by (wake-up time, sequence number), so processes whose
+// waits end at the same time resume in the order in which they started waiting.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "abi/rt_abi.h"
+
+namespace rt {
+
+struct Process;
+
+class TimedWaitQueue {
+public:
+    struct Entry {
+        rt_time time;      // when the wait ends
+        uint64_t sequence; // order of the wait calls, to break ties
+        Process *process;  // the waiting process
+    };
+
+    // Storage for n entries: each process waits at most once at a time, so pushes never allocate.
+    void reserve(std::size_t n) { m_heap.reserve(n); }
+    bool empty() const { return m_heap.empty(); }
+    rt_time next_time() const { return m_heap.front().time; }
+
+    void push(rt_time time, Process *process) {
+        m_heap.push_back(Entry{time, m_sequence++, process});
+        sift_up(m_heap.size() - 1);
+    }
+
+    Process *pop() {
+        Process *p = m_heap.front().process;
+        m_heap.front() = m_heap.back();
+        m_heap.pop_back();
+        if (!m_heap.empty())
+            sift_down(0);
+        return p;
+    }
+
+private:
+    static bool before(const Entry &a, const Entry &b) {
+        return a.time < b.time || (a.time == b.time && a.sequence < b.sequence);
+    }
+    void sift_up(std::size_t i) {
+        Entry e = m_heap[i];
+        while (i > 0) {
+            std::size_t parent = (i - 1) / 2;
+            if (!before(e, m_heap[parent]))
+                break;
+            m_heap[i] = m_heap[parent];
+            i = parent;
+        }
+        m_heap[i] = e;
+    }
+    void sift_down(std::size_t i) {
+        Entry e = m_heap[i];
+        const std::size_t n = m_heap.size();
+        for (;;) {
+            std::size_t child = 2 * i + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && before(m_heap[child + 1], m_heap[child]))
+                ++child;
+            if (!before(m_heap[child], e))
+                break;
+            m_heap[i] = m_heap[child];
+            i = child;
+        }
+        m_heap[i] = e;
+    }
+
+    std::vector<Entry> m_heap;   // heap order on before()
+    uint64_t m_sequence = 0;     // next sequence number
+};
+
+}  // namespace rt

@@ -1,0 +1,338 @@
+// The FST writer: an adapter from the kernel's time steps to GTKWave's FST writer library. It keeps
+// the nine std_logic values, describes vectors as one variable with their range, and carries the
+// literal names of enumeration signals in enumeration tables.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fstapi.h"
+
+#include "diagnostics.h"
+#include "wave/byte_sink.h"
+#include "wave/wave_layout.h"
+#include "wave/wave_writer.h"
+
+namespace rt {
+
+namespace {
+
+// FST stores std_logic as its own characters; codes beyond '-' cannot occur and read X.
+constexpr char nine_values[] = "UX01ZWLH-";
+
+char fst_value(uint8_t code) { return code < 9 ? nine_values[code] : 'X'; }
+
+// Every type record starts with rti_common and its name; an anonymous subtype has no name and
+// is described by its base type.
+const char *type_name(const rti_common *type) {
+    for (int depth = 0; type != nullptr && depth < 4; ++depth) {
+        const char *name = reinterpret_cast<const rtin_library *>(type)->name;
+        if (name != nullptr)
+            return name;
+        if (type->kind == RTIK_SUBTYPE_ARRAY)
+            type = reinterpret_cast<const rtin_subtype_composite *>(type)->basetype;
+        else if (type->kind == RTIK_SUBTYPE_SCALAR)
+            type = reinterpret_cast<const rtin_subtype_scalar *>(type)->basetype;
+        else
+            return nullptr;
+    }
+    return nullptr;
+}
+
+const char *declared_type_name(const HierVariable &variable) {
+    return variable.rti != nullptr ? type_name(variable.rti->type) : nullptr;
+}
+
+// The data type GTKWave shows for a std_logic variable, from its declared type's name.
+fstSupplementalDataType logic_data_type(const std::string &name, bool is_vector) {
+    if (name == "std_ulogic")
+        return FST_SDT_VHDL_STD_ULOGIC;
+    if (name == "std_ulogic_vector")
+        return FST_SDT_VHDL_STD_ULOGIC_VECTOR;
+    if (name == "unsigned")
+        return FST_SDT_VHDL_UNSIGNED;
+    if (name == "signed")
+        return FST_SDT_VHDL_SIGNED;
+    return is_vector ? FST_SDT_VHDL_STD_LOGIC_VECTOR : FST_SDT_VHDL_STD_LOGIC;
+}
+
+fstVarDir port_direction(const HierVariable &variable) {
+    if (!variable.is_port || variable.rti == nullptr)
+        return FST_VD_IMPLICIT;
+    switch (variable.rti->common.mode & RTI_MODE_MASK) {
+    case RTI_MODE_IN: return FST_VD_INPUT;
+    case RTI_MODE_OUT: return FST_VD_OUTPUT;
+    case RTI_MODE_INOUT: return FST_VD_INOUT;
+    case RTI_MODE_BUFFER: return FST_VD_BUFFER;
+    case RTI_MODE_LINKAGE: return FST_VD_LINKAGE;
+    default: return FST_VD_IMPLICIT;
+    }
+}
+
+// Bits needed to number count literals in binary (at least one).
+unsigned enum_bits(uint32_t count) {
+    unsigned bits = 1;
+    while (bits < 32 && (uint64_t{1} << bits) < count)
+        ++bits;
+    return bits;
+}
+
+// One trace: a variable's signals (shared by the ports that alias it) and its FST handle.
+struct FstTrace {
+    fstHandle handle;          // the library's handle of the variable
+    uint32_t first_value;      // index of its left element in FstWriter::m_values
+    uint32_t width;            // std_logic: number of elements; enumeration: bits of a code
+    uint32_t first_code;       // enumeration: offset of code 0's bits in m_enum_codes
+    uint32_t literal_count;    // enumeration: number of literals (0: std_logic)
+    bool dirty;                // queued in m_dirty for the current time step
+};
+
+class FstWriter final : public WaveWriter {
+public:
+    FstWriter(std::string path, void *context) : m_path(std::move(path)), m_context(context) {}
+    ~FstWriter() override {
+        if (m_context != nullptr)
+            fstWriterClose(m_context);
+    }
+
+    void start(const HierScope &top, uint32_t signal_count) override;
+    void record(rt_time t, std::span<const uint32_t> changed) override;
+    void finish(rt_time end_time) override;
+
+private:
+    void describe(const WaveLayout &layout);
+    fstHandle create_variable(const HierVariable &variable, fstHandle alias);
+    fstEnumHandle enum_table(const rtin_type_enum &type);
+    void emit(const FstTrace &trace);
+
+    std::string m_path;                       // as given, for messages
+    void *m_context;                          // the library's writer; null once closed
+    bool m_started = false;                   // start has run
+    std::vector<FstTrace> m_traces;           // one per distinct set of signals
+    std::vector<const uint8_t *> m_values;    // value bytes of all traces, left element first
+    std::string m_enum_codes;                 // each literal's code as binary digits
+    std::map<const rtin_type_enum *, std::pair<fstEnumHandle, uint32_t>> m_enum_tables;
+                                              // type -> its table and the offset of its codes
+    std::vector<char> m_text;                 // the value being emitted; as wide as the widest
+    SignalTraceMap m_signal_traces;           // signal id -> traces containing it
+    std::vector<uint32_t> m_dirty;            // traces changed in this step; capacity = trace count
+    rt_time m_last_time = 0;                  // time of the last time change emitted
+};
+
+fstEnumHandle FstWriter::enum_table(const rtin_type_enum &type) {
+    const auto found = m_enum_tables.find(&type);
+    if (found != m_enum_tables.end())
+        return found->second.first;
+    const unsigned bits = enum_bits(type.nbr);
+    const auto first_code = static_cast<uint32_t>(m_enum_codes.size());
+    std::vector<std::string> literals, codes;
+    for (uint32_t position = 0; position < type.nbr; ++position) {
+        const char *name = type.names != nullptr ? type.names[position] : nullptr;
+        literals.emplace_back(name != nullptr ? name : "?");
+        std::string code(bits, '0');
+        for (unsigned bit = 0; bit < bits; ++bit)
+            if ((position >> bit) & 1u)
+                code[bits - 1 - bit] = '1';
+        codes.push_back(code);
+        m_enum_codes += code;
+    }
+    std::vector<const char *> literal_pointers, code_pointers;
+    for (uint32_t position = 0; position < type.nbr; ++position) {
+        literal_pointers.push_back(literals[position].c_str());
+        code_pointers.push_back(codes[position].c_str());
+    }
+    const fstEnumHandle handle =
+        fstWriterCreateEnumTable(m_context, type.name != nullptr ? type.name : "enum", type.nbr, bits,
+                                 literal_pointers.data(), code_pointers.data());
+    if (handle == 0)
+        fatal("cannot write waveform file '" + m_path + "': enumeration table refused");
+    m_enum_tables.emplace(&type, std::make_pair(handle, first_code));
+    return handle;
+}
+
+fstHandle FstWriter::create_variable(const HierVariable &variable, fstHandle alias) {
+    std::string name = variable.name;
+    const char *declared = declared_type_name(variable);
+    fstHandle handle = 0;
+    if (variable.kind == ValueKind::enumeration) {
+        fstWriterEmitEnumTableRef(m_context, enum_table(*variable.enum_type));
+        const char *type = declared != nullptr ? declared : variable.enum_type->name;
+        handle = fstWriterCreateVar2(m_context, FST_VT_SV_ENUM, port_direction(variable),
+                                     enum_bits(variable.enum_type->nbr), name.c_str(), alias, type,
+                                     FST_SVT_VHDL_SIGNAL, FST_SDT_NONE);
+    } else {
+        const std::string type = declared != nullptr ? declared
+                                 : variable.is_vector ? "std_logic_vector" : "std_logic";
+        // GTKWave reads a trailing " [left:right]" of a name as the variable's index range.
+        if (variable.is_vector)
+            name += " [" + std::to_string(variable.left) + ":" + std::to_string(variable.right) + "]";
+        handle = fstWriterCreateVar2(m_context, FST_VT_SV_LOGIC, port_direction(variable),
+                                     static_cast<uint32_t>(variable.values.size()), name.c_str(),
+                                     alias, type.c_str(), FST_SVT_VHDL_SIGNAL,
+                                     logic_data_type(type, variable.is_vector));
+    }
+    if (handle == 0)
+        fatal("cannot write waveform file '" + m_path + "': variable '" + variable.path + "' refused");
+    return handle;
+}
+
+void FstWriter::describe(const WaveLayout &layout) {
+    for (const LayoutItem &item : layout.items) {
+        switch (item.kind) {
+        case LayoutItemKind::scope_begin: {
+            const HierScope &scope = *item.scope;
+            std::string component = scope.entity_name;
+            if (!scope.architecture_name.empty())
+                component += "(" + scope.architecture_name + ")";
+            // The library has no scope type for a VHDL component instance: an instance is shown
+            // as a module, the top as the architecture that it is.
+            const fstScopeType type = scope.kind == ScopeKind::top_architecture
+                                          ? FST_ST_VHDL_ARCHITECTURE
+                                          : FST_ST_VCD_MODULE;
+            fstWriterSetScope(m_context, type, scope.name.c_str(), component.c_str());
+            break;
+        }
+        case LayoutItemKind::scope_end:
+            fstWriterSetUpscope(m_context);
+            break;
+        case LayoutItemKind::variable: {
+            FstTrace &trace = m_traces[item.trace];
+            const fstHandle handle = create_variable(*item.variable, item.alias ? trace.handle : 0);
+            if (!item.alias)
+                trace.handle = handle;
+            break;
+        }
+        }
+    }
+}
+
+void FstWriter::start(const HierScope &top, uint32_t signal_count) {
+    assert(!m_started && m_context != nullptr);
+    m_started = true;
+    const WaveLayout layout = build_wave_layout(top, true);
+    fstWriterSetFileType(m_context, FST_FT_VHDL);
+    fstWriterSetTimescale(m_context, -15);
+    fstWriterSetVersion(m_context, "lumivex_tb runtime");
+    fstWriterSetPackType(m_context, FST_WR_PT_LZ4);
+
+    std::size_t widest = 1;
+    m_traces.resize(layout.traces.size());
+    for (std::size_t index = 0; index < layout.traces.size(); ++index) {
+        const HierVariable &variable = *layout.traces[index];
+        FstTrace &trace = m_traces[index];
+        trace.first_value = static_cast<uint32_t>(m_values.size());
+        trace.width = static_cast<uint32_t>(variable.values.size());
+        m_values.insert(m_values.end(), variable.values.begin(), variable.values.end());
+        widest = std::max<std::size_t>(widest, trace.width);
+    }
+    describe(layout);
+    for (std::size_t index = 0; index < layout.traces.size(); ++index) {
+        const HierVariable &variable = *layout.traces[index];
+        if (variable.kind != ValueKind::enumeration)
+            continue;
+        FstTrace &trace = m_traces[index];
+        trace.width = enum_bits(variable.enum_type->nbr);
+        trace.literal_count = variable.enum_type->nbr;
+        trace.first_code = m_enum_tables.at(variable.enum_type).second;
+    }
+    m_text.assign(widest, '0');
+    m_signal_traces = build_signal_trace_map(layout, signal_count);
+    m_dirty.reserve(m_traces.size());
+
+    // Before the first time change the library takes values as the initial ones.
+    for (const FstTrace &trace : m_traces)
+        emit(trace);
+}
+
+inline void FstWriter::emit(const FstTrace &trace) {
+    const uint8_t *const *values = m_values.data() + trace.first_value;
+    if (trace.literal_count != 0) {
+        const uint8_t position = *values[0];
+        if (position < trace.literal_count) {
+            fstWriterEmitValueChange(m_context, trace.handle,
+                                     m_enum_codes.data() + trace.first_code +
+                                         static_cast<std::size_t>(position) * trace.width);
+        } else {
+            std::fill_n(m_text.data(), trace.width, 'X');
+            fstWriterEmitValueChange(m_context, trace.handle, m_text.data());
+        }
+        return;
+    }
+    char *text = m_text.data();
+    for (uint32_t element = 0; element < trace.width; ++element)
+        text[element] = fst_value(*values[element]);
+    fstWriterEmitValueChange(m_context, trace.handle, text);
+}
+
+void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
+    assert(m_started && m_context != nullptr);
+    const uint32_t *first = m_signal_traces.first.data();
+    const uint32_t *trace_of = m_signal_traces.trace_of.data();
+    for (uint32_t id : changed) {
+        assert(id + 1 < m_signal_traces.first.size());
+        for (uint32_t k = first[id]; k < first[id + 1]; ++k) {
+            FstTrace &trace = m_traces[trace_of[k]];
+            if (!trace.dirty) {
+                trace.dirty = true;
+                m_dirty.push_back(trace_of[k]);
+            }
+        }
+    }
+    if (m_dirty.empty())
+        return;
+    fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(t));
+    m_last_time = t;
+    for (uint32_t index : m_dirty) {
+        FstTrace &trace = m_traces[index];
+        trace.dirty = false;
+        emit(trace);
+    }
+    m_dirty.clear();
+}
+
+void FstWriter::finish(rt_time end_time) {
+    if (m_context == nullptr)
+        return;
+    if (m_started && end_time > m_last_time)
+        fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(end_time));
+    const bool seek_failed = fstWriterGetFseekFailed(m_context) != 0;
+    void *context = m_context;
+    m_context = nullptr;
+    fstWriterClose(context);
+    if (seek_failed)
+        fatal("cannot write waveform file '" + m_path + "': seek failed");
+}
+
+}  // namespace
+
+std::unique_ptr<WaveWriter> make_fst_writer(const WaveFileOptions &options) {
+    const std::string &path = options.path;
+    // The library removes the file before it creates it anew: never let it near a device, a
+    // pipe or a directory.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode))
+            fatal_file_error("open waveform file", path, EISDIR);
+        fatal("cannot open waveform file '" + path + "': not a regular file");
+    }
+    // Open it once ourselves, for the precise reason of a failure.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fatal_file_error("open waveform file", path, errno);
+    ::close(fd);
+    errno = 0;
+    void *context = fstWriterCreate(path.c_str(), 1);
+    if (context == nullptr)
+        fatal_file_error("open waveform file", path, errno != 0 ? errno : EIO);
+    return std::make_unique<FstWriter>(path, context);
+}
+
+}  // namespace rt

@@ -1,0 +1,43 @@
+// The waveform writers' interface. The kernel builds the hierarchy once, hands it to each writer
+// at the start, then after every time step the ids of the signals whose value changed in it.
+// Writers never poll all signals.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "abi/rt_abi.h"
+#include "hierarchy.h"
+
+namespace rt {
+
+class WaveWriter {
+public:
+    virtual ~WaveWriter() = default;
+
+    // Describes the hierarchy and writes the initial values (all values read through
+    // HierVariable::values). signal_count bounds every signal id. A file error is fatal.
+    virtual void start(const HierScope &top, uint32_t signal_count) = 0;
+
+    // The time step at time t has ended; changed holds each signal id whose value differs from
+    // the one recorded before (at most once each, in no particular order).
+    virtual void record(rt_time t, std::span<const uint32_t> changed) = 0;
+
+    // Completes and closes the file; end_time is the last time reached. A file error is fatal.
+    virtual void finish(rt_time end_time) = 0;
+};
+
+struct WaveFileOptions {
+    std::string path;        // "-" is standard output (plain VCD only)
+    bool enums = false;      // --vcd-enums: include enumeration signals
+};
+
+// Each factory opens (creates or truncates) its file at once, before the elaboration, so that an
+// unwritable path is a fatal error before anything runs.
+std::unique_ptr<WaveWriter> make_vcd_writer(const WaveFileOptions &options);
+std::unique_ptr<WaveWriter> make_vcdgz_writer(const WaveFileOptions &options);
+std::unique_ptr<WaveWriter> make_fst_writer(const WaveFileOptions &options);
+
+}  // namespace rt

@@ -1,0 +1,116 @@
+// A small hand-built design hierarchy for the waveform tests, with value bytes the test owns, and
+// helpers that read back what the writers produced (VCD text, files, external tools).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "abi/rt_abi.h"
+#include "hierarchy.h"
+#include "wave/wave_writer.h"
+
+namespace wave_test {
+
+// Signal ids of the fixture; a port of "dut" shares its actual's ids.
+//   tb (top):        clk 0, btn1 1, led 2, cnt(3 downto 0) 3..6
+//   tb.dut:          ports clk, led, cnt; count_int(27 downto 0) 7..34; state 35 (enumeration)
+//   tb.dut.sub:      pair(0 to 1) 36..37
+// Id 38 is a signal that the hierarchy does not show.
+enum : uint32_t {
+    clk = 0, btn1 = 1, led = 2, cnt = 3, count_int = 7, state = 35, pair = 36, hidden = 38,
+    signal_count = 39
+};
+
+// Literal names of the state enumeration.
+inline const char *const state_names[] = {"init", "led_1", "led_2", "led_3"};
+
+struct Design {
+    Design();
+    Design(const Design &) = delete;
+    Design &operator=(const Design &) = delete;
+
+    uint8_t values[signal_count];           // current value of each signal id
+    rtin_type_enum state_type;              // enumeration of "state"
+    rtin_object port_in, port_out;          // records of the ports (for their mode)
+    rt::HierScope top;                      // tb with its instances
+};
+
+// One time step: the signals that change and their new value bytes; they are reported as
+// changed in this order.
+struct Assign {
+    uint32_t id;               // signal id
+    uint8_t value;             // new value byte
+};
+struct Step {
+    int64_t time;              // time of the step
+    std::vector<Assign> assigns;
+};
+
+// Assigns std_logic characters to consecutive ids: bits(cnt, "01HU") sets cnt(3) to '0', ...
+std::vector<Assign> bits(uint32_t first_id, const std::string &chars);
+// Concatenates assignment lists.
+std::vector<Assign> operator+(std::vector<Assign> left, const std::vector<Assign> &right);
+
+// start, one record per step (after writing its values), then finish(end_time).
+void drive(rt::WaveWriter &writer, Design &design, const std::vector<Step> &steps, int64_t end_time);
+
+// A hierarchy named like the chaser, for the option-file tests (values unused).
+rt::HierScope chaser_like_tree();
+
+// Std_logic codes from their characters ("UX01ZWLH-").
+uint8_t code(char value);
+
+// A VCD file read back: the names of each identifier code and the value changes in order.
+struct VcdChange {
+    int64_t time;              // time of the change
+    std::string code;          // identifier code
+    std::string value;         // "0", "x", "b0101" as "0101"; a string keeps its "s": "sinit"
+};
+struct ParsedVcd {
+    std::string header;                                    // text up to $enddefinitions $end
+    std::map<std::string, std::vector<std::string>> names; // code -> "tb.dut.clk", ...
+    std::vector<VcdChange> changes;                        // dumpvars included, at time 0
+    std::vector<int64_t> times;                            // every "#t", in order
+};
+ParsedVcd parse_vcd(const std::string &text);
+
+// The changes of meaning: at the end of each time, each name whose value differs from the one
+// it had at the end of the previous time, sorted by time then name. Values pass through map
+// first (identity when empty).
+struct NamedChange {
+    int64_t time;
+    std::string name;
+    std::string value;
+    bool operator==(const NamedChange &) const = default;
+};
+std::vector<NamedChange> effective_changes(const ParsedVcd &vcd, std::string (*map)(const std::string &));
+
+// FST's nine values to VCD's four, character by character ("U" -> "x", "H" -> "1", ...);
+// string values ("sinit") pass unchanged.
+std::string nine_to_four(const std::string &value);
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+std::string gunzip_file(const std::string &path);
+
+// Runs a command line through the shell; returns its exit status and standard output.
+int run_command(const std::string &command, std::string *output);
+bool tool_available(const std::string &name);
+
+// A fresh directory under /tmp, removed with everything in it at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+    const std::string &path() const { return m_path; }
+
+private:
+    std::string m_path;  // the directory
+};
+
+}  // namespace wave_test
