@@ -247,7 +247,10 @@ void FstWriter::start(const HierScope &top, uint32_t signal_count) {
     m_signal_traces = build_signal_trace_map(layout, signal_count);
     m_dirty.reserve(m_traces.size());
 
-    // Before the first time change the library takes values as the initial ones.
+    // The initial values are changes at time 0: readers ignore the library's frame of values
+    // given before the first time change when that time is the file's start.
+    fstWriterEmitTimeChange(m_context, 0);
+    m_last_time = 0;
     for (const FstTrace &trace : m_traces)
         emit(trace);
 }
@@ -288,8 +291,11 @@ void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
     }
     if (m_dirty.empty())
         return;
-    fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(t));
-    m_last_time = t;
+    // Changes of the step at time 0 overlay the initial values.
+    if (t != m_last_time) {
+        fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(t));
+        m_last_time = t;
+    }
     for (uint32_t index : m_dirty) {
         FstTrace &trace = m_traces[index];
         trace.dirty = false;

@@ -77,6 +77,12 @@ TEST(Resolved, OrderFreeAndUAbsorbing)
     }
 }
 
+testing::Message edge_row(uint8_t last, uint8_t value, uint8_t event)
+{
+    return testing::Message() << "last '" << literal(last) << "' value '" << literal(value) << "' event "
+                              << int{event};
+}
+
 TEST(RisingEdge, TruthTable)
 {
     struct Case {
@@ -102,8 +108,7 @@ TEST(RisingEdge, TruthTable)
         {STD_1, STD_1, 1, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string("last '") + literal(c.last) + "' value '" + literal(c.value) +
-                     "' event " + std::to_string(c.event));
+        SCOPED_TRACE(edge_row(c.last, c.value, c.event));
         rt_signal sig{};
         sig.last_value.e8 = c.last;
         sig.driving_value.e8 = c.value;
@@ -120,8 +125,7 @@ TEST(RisingEdge, AllCombinations)
     for (uint8_t last = 0; last < value_count; ++last)
         for (uint8_t value = 0; value < value_count; ++value)
             for (uint8_t event = 0; event < 2; ++event) {
-                SCOPED_TRACE(std::string("last '") + literal(last) + "' value '" + literal(value) +
-                             "' event " + std::to_string(event));
+                SCOPED_TRACE(edge_row(last, value, event));
                 rt_signal sig{};
                 sig.last_value.raw = 0xffffffffffffff00u | last;  // only the byte counts
                 sig.event = event;
@@ -171,6 +175,7 @@ TEST(StdLogicVectorEq, CodesAndLengthsOnly)
         {"01100", "0110", up5, down4, false},
         {"", "", null_range, other_null, true},
         {"", "0", null_range, {0, 0, RT_DIR_TO, 1}, false},
+        {"1", "H", {0, 0, RT_DIR_TO, 1}, {7, 7, RT_DIR_DOWNTO, 1}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("\"" + c.left + "\" = \"" + c.right + "\"");

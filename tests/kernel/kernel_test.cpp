@@ -407,11 +407,19 @@ TEST(KernelActivity, ActivityLevelDecidesWhichSignalsReportEveryAssignment) {
         uint8_t has_active;
     };
     const Case cases[] = {{"--activity=none", 0}, {"--activity=min", 0}, {"--activity=all", 1}};
+    static uint8_t seen;
+    Scenario sc;
+    sc.statements = [](Record &r) {
+        __rt_sensitized_process_register(
+            &r, [](void *i) { seen = rec(i).clk->has_active; }, &fixture::other_rti.common,
+            &r.other_driver);
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
-        auto result = fixture::run(Scenario{}, {c.option, "--no-run"});
+        seen = 2;
+        auto result = fixture::run(sc, {c.option, "--stop-time=0fs"});
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(fixture::record().clk->has_active, c.has_active);
+        EXPECT_EQ(seen, c.has_active);
     }
 }
 

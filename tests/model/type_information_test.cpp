@@ -375,10 +375,11 @@ TEST(ModelTypeInformation, LocationsLieInsideTheirInstanceRecordInOrder)
             const uintptr_t loc = location_of(item);
             EXPECT_GE(loc, next);
             EXPECT_LE(loc + extent_of(item), size);
-            if (item->kind != RTIK_PROCESS)
+            if (item->kind != RTIK_PROCESS) {
                 EXPECT_EQ(loc % alignof(void *), 0u) << "handles, slots and times are word-aligned";
-            else if (unit.arch == &work__lumivex_tb__ARCH__arch_lumivex_tb__RTI)
+            } else if (unit.arch == &work__lumivex_tb__ARCH__arch_lumivex_tb__RTI) {
                 EXPECT_EQ(loc % alignof(int32_t), 0u) << "a wait frame starts with its state";
+            }
             next = loc + extent_of(item);
         }
         EXPECT_LE(next, size);

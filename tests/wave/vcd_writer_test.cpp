@@ -1,0 +1,276 @@
+// The VCD writers, plain and gzip: header layout, value spelling, change-only output per time
+// step, the end time, large runs across buffer flushes, and what GTKWave's vcd2fst makes of it.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "wave/wave_writer.h"
+#include "wave_fixture.h"
+
+using namespace wave_test;
+
+namespace {
+
+std::string write_vcd(const std::string &path, bool enums, const std::vector<Step> &steps, int64_t end_time) {
+    Design design;
+    auto writer = rt::make_vcd_writer({path, enums});
+    drive(*writer, design, steps, end_time);
+    return read_file(path);
+}
+
+// What follows the header's last line.
+std::string body_of(const std::string &text) {
+    const std::string marker = "$enddefinitions $end\n";
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
+// The header without its first line, the date.
+std::string header_after_date(const std::string &text) {
+    const std::size_t first_line_end = text.find('\n');
+    const std::size_t end = text.find("$enddefinitions $end\n");
+    return text.substr(first_line_end + 1, end + 21 - (first_line_end + 1));
+}
+
+const std::vector<Step> short_run = {
+    {0, bits(clk, "0") + bits(led, "0") + bits(cnt, "0000")},
+    {5, {}},                                     // an empty step writes nothing
+    {10, bits(clk, "1") + bits(hidden, "1")},    // the hidden signal is in no variable
+    {20, bits(cnt + 2, "1H")},                   // two elements of one vector: one line
+    {30, {{state, 2}}},                          // only with enumerations
+};
+
+}  // namespace
+
+TEST(VcdWriter, HeaderAndShortRunGolden) {
+    struct Case {
+        bool enums;
+        const char *header;  // after the $date line
+        const char *body;
+    };
+    const Case cases[] = {
+        {false,
+         "$version lumivex_tb runtime $end\n"
+         "$timescale 1 fs $end\n"
+         "$scope module tb $end\n"
+         "$var reg 1 ! clk $end\n"
+         "$var reg 1 \" btn1 $end\n"
+         "$var reg 1 # led $end\n"
+         "$var reg 4 $ cnt [3:0] $end\n"
+         "$scope module dut $end\n"
+         "$var reg 1 ! clk $end\n"
+         "$var reg 1 # led $end\n"
+         "$var reg 4 $ cnt [3:0] $end\n"
+         "$var reg 28 % count_int [27:0] $end\n"
+         "$scope module sub $end\n"
+         "$var reg 2 & pair [0:1] $end\n"
+         "$upscope $end\n"
+         "$upscope $end\n"
+         "$upscope $end\n"
+         "$enddefinitions $end\n",
+         "#0\n"
+         "$dumpvars\n"
+         "x!\n"
+         "x\"\n"
+         "x#\n"
+         "bxxxx $\n"
+         "bxxxxxxxxxxxxxxxxxxxxxxxxxxxx %\n"
+         "bxx &\n"
+         "$end\n"
+         "0!\n"
+         "0#\n"
+         "b0000 $\n"
+         "#10\n"
+         "1!\n"
+         "#20\n"
+         "b0011 $\n"
+         "#40\n"},
+        {true,
+         "$version lumivex_tb runtime $end\n"
+         "$timescale 1 fs $end\n"
+         "$scope module tb $end\n"
+         "$var reg 1 ! clk $end\n"
+         "$var reg 1 \" btn1 $end\n"
+         "$var reg 1 # led $end\n"
+         "$var reg 4 $ cnt [3:0] $end\n"
+         "$scope module dut $end\n"
+         "$var reg 1 ! clk $end\n"
+         "$var reg 1 # led $end\n"
+         "$var reg 4 $ cnt [3:0] $end\n"
+         "$var reg 28 % count_int [27:0] $end\n"
+         "$var string 1 & state $end\n"
+         "$scope module sub $end\n"
+         "$var reg 2 ' pair [0:1] $end\n"
+         "$upscope $end\n"
+         "$upscope $end\n"
+         "$upscope $end\n"
+         "$enddefinitions $end\n",
+         "#0\n"
+         "$dumpvars\n"
+         "x!\n"
+         "x\"\n"
+         "x#\n"
+         "bxxxx $\n"
+         "bxxxxxxxxxxxxxxxxxxxxxxxxxxxx %\n"
+         "sinit &\n"
+         "bxx '\n"
+         "$end\n"
+         "0!\n"
+         "0#\n"
+         "b0000 $\n"
+         "#10\n"
+         "1!\n"
+         "#20\n"
+         "b0011 $\n"
+         "#30\n"
+         "sled_2 &\n"
+         "#40\n"},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.enums ? "with enumerations" : "without enumerations");
+        const std::string text = write_vcd(dir.file("run.vcd"), c.enums, short_run, 40);
+        EXPECT_TRUE(std::regex_search(
+            text, std::regex(R"(^\$date [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4} \$end\n)")))
+            << text.substr(0, text.find('\n'));
+        EXPECT_EQ(header_after_date(text), c.header);
+        EXPECT_EQ(body_of(text), c.body);
+    }
+}
+
+TEST(VcdWriter, NineValuesReadAsFour) {
+    struct Case {
+        char value;      // std_logic
+        char expected;   // VCD
+    };
+    const Case cases[] = {{'U', 'x'}, {'X', 'x'}, {'0', '0'}, {'1', '1'}, {'Z', 'z'},
+                          {'W', 'x'}, {'L', '0'}, {'H', '1'}, {'-', 'x'}};
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        steps.push_back({static_cast<int64_t>(10 * (i + 1)), bits(clk, std::string(1, cases[i].value))});
+    // All nine in one vector, left element first.
+    steps.push_back({100, bits(count_int, "UX01ZWLH-0000000000000000000")});
+    steps.push_back({110, bits(pair, "L1")});
+
+    TempDir dir;
+    const std::string body = body_of(write_vcd(dir.file("values.vcd"), false, steps, 110));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("value ") + cases[i].value);
+        const std::string expected = "#" + std::to_string(10 * (i + 1)) + "\n" + cases[i].expected + "!\n";
+        EXPECT_NE(body.find(expected), std::string::npos) << body;
+    }
+    EXPECT_NE(body.find("#100\nbxx01zx01x0000000000000000000 %\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("#110\nb01 &\n"), std::string::npos) << body;
+}
+
+TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        int64_t end_time;
+        const char *body_end;  // the body's last lines
+    };
+    const Case cases[] = {
+        {"end after the last change", {{10, bits(clk, "1")}}, 25, "#10\n1!\n#25\n"},
+        {"end at the last change", {{10, bits(clk, "1")}}, 10, "$end\n#10\n1!\n"},
+        {"no change, end at 0", {}, 0, "bxx &\n$end\n"},
+        {"no change, end later", {}, 7, "$end\n#7\n"},
+        {"last step empty", {{10, bits(clk, "1")}, {20, {}}}, 20, "#10\n1!\n#20\n"},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = body_of(write_vcd(dir.file("end.vcd"), false, c.steps, c.end_time));
+        const std::string tail = c.body_end;
+        ASSERT_GE(body.size(), tail.size());
+        EXPECT_EQ(body.substr(body.size() - tail.size()), tail) << body;
+    }
+}
+
+namespace {
+
+// Long enough to flush the writer's buffer several times: count_int counts, clk toggles.
+std::vector<Step> long_run(int steps) {
+    std::vector<Step> run;
+    for (int i = 0; i < steps; ++i) {
+        run.push_back({int64_t{1000} * (i + 1),
+                       bits(count_int, std::bitset<28>(static_cast<unsigned long>(i)).to_string()) +
+                           bits(clk, i % 2 == 0 ? "1" : "0")});
+    }
+    return run;
+}
+
+}  // namespace
+
+TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
+    constexpr int steps = 30000;  // about 1 MB of text
+    TempDir dir;
+    const ParsedVcd vcd = parse_vcd(write_vcd(dir.file("long.vcd"), false, long_run(steps), int64_t{1000} * steps));
+    ASSERT_EQ(vcd.times.size(), static_cast<std::size_t>(steps) + 1);  // "#0" of the header too
+    std::vector<std::string> counts;
+    for (const NamedChange &change : effective_changes(vcd, nullptr))
+        if (change.name == "tb.dut.count_int" && change.time > 0)
+            counts.push_back(change.value);
+    ASSERT_EQ(counts.size(), static_cast<std::size_t>(steps));
+    for (int i = 0; i < steps; ++i)
+        ASSERT_EQ(counts[i], std::bitset<28>(static_cast<unsigned long>(i)).to_string()) << "step " << i;
+}
+
+TEST(VcdWriter, StandardOutputHoldsTheSameText) {
+    TempDir dir;
+    const std::string from_file = write_vcd(dir.file("file.vcd"), true, short_run, 40);
+    Design design;
+    testing::internal::CaptureStdout();
+    auto writer = rt::make_vcd_writer({"-", true});
+    drive(*writer, design, short_run, 40);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), from_file);
+}
+
+TEST(VcdGzipWriter, DecompressesToThePlainText) {
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        bool enums;
+    };
+    const Case cases[] = {
+        {"short run", short_run, true},
+        {"long run", long_run(30000), false},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plain = write_vcd(dir.file("plain.vcd"), c.enums, c.steps, 40);
+        Design design;
+        auto writer = rt::make_vcdgz_writer({dir.file("packed.vcd.gz"), c.enums});
+        drive(*writer, design, c.steps, 40);
+        EXPECT_TRUE(gunzip_file(dir.file("packed.vcd.gz")) == plain);
+        if (tool_available("gzip")) {
+            std::string unpacked;
+            EXPECT_EQ(run_command("gzip -dc " + dir.file("packed.vcd.gz"), &unpacked), 0);
+            EXPECT_TRUE(unpacked == plain);
+        }
+    }
+}
+
+// GTKWave's converter must read our VCD, string variables included, and keep its changes.
+TEST(VcdWriter, Vcd2fstAcceptsItAndKeepsTheChanges) {
+    if (!tool_available("vcd2fst") || !tool_available("fst2vcd"))
+        GTEST_SKIP() << "vcd2fst or fst2vcd not installed";
+    std::vector<Step> steps = short_run;
+    steps.push_back({50, {{state, 3}} });
+    steps.push_back({60, bits(count_int, "UX01ZWLH-0000000000000000000") + bits(btn1, "Z")});
+    TempDir dir;
+    for (bool enums : {false, true}) {
+        SCOPED_TRACE(enums ? "with enumerations" : "without enumerations");
+        const std::string ours = write_vcd(dir.file("ours.vcd"), enums, steps, 70);
+        ASSERT_EQ(run_command("vcd2fst " + dir.file("ours.vcd") + " " + dir.file("ours.fst") + " 2>&1", nullptr), 0);
+        std::string back;
+        ASSERT_EQ(run_command("fst2vcd " + dir.file("ours.fst") + " 2>/dev/null", &back), 0);
+        const ParsedVcd original = parse_vcd(ours), converted = parse_vcd(back);
+        EXPECT_EQ(effective_changes(converted, nine_to_four), effective_changes(original, nullptr));
+        EXPECT_EQ(back.find("sled_3") != std::string::npos, enums);
+    }
+}
