@@ -119,8 +119,10 @@ extern "C" const rtin_block_filename work__me__ARCH__arch_me__RTI = {
     {RTIK_ARCHITECTURE, 1, 0, 0}, work__me__ARCH__arch_me__RTISTR, 0, RTI_LINECOL(47, 14),
     &work__me__RTI.common, 5, work__me__ARCH__arch_me__RTIARRAY, source_file};
 
-// A process's location is its frame, the address handed over at its registration.
+// A state signal's location is its handle, its value byte following; P1's frame, the address
+// handed over at its registration, begins with its first driver.
 static_assert(offsetof(MeRecord, etat_cr.handle) == offsetof(MeRecord, etat_cr));
+static_assert(offsetof(MeRecord, etat_cr.value) > offsetof(MeRecord, etat_cr.handle));
 static_assert(offsetof(MeRecord::OutputFrame, led1) == 0);
 
 /* ---------------------------------------------------------------------------------------------

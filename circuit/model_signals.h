@@ -69,7 +69,8 @@ inline void create_std_logic_vector(rt_signal *(&handles)[vector_length],
 inline void assign(rt_signal *signal, uint8_t *driver, uint8_t value)
 {
     *driver = value;
-    if (signal->has_active || signal->driving_value.e8 != value)
+    // One test for both conditions: nonzero when the activity is watched or the value differs.
+    if ((signal->has_active | (signal->driving_value.e8 ^ value)) != 0)
         __rt_signal_direct_assign(signal);
 }
 
@@ -78,6 +79,7 @@ inline void assign(rt_signal *signal, uint8_t *driver, uint8_t value)
 inline void assign_vector(rt_signal *const (&signals)[vector_length],
                           uint8_t (&drivers)[vector_length], const uint8_t *values)
 {
+#pragma GCC unroll 28
     for (uint32_t k = 0; k < vector_length; ++k)
         assign(signals[k], &drivers[k], values[k]);
 }
@@ -86,6 +88,7 @@ inline void assign_vector(rt_signal *const (&signals)[vector_length],
 inline void assign_vector_all(rt_signal *const (&signals)[vector_length],
                               uint8_t (&drivers)[vector_length], uint8_t value)
 {
+#pragma GCC unroll 28
     for (uint32_t k = 0; k < vector_length; ++k)
         assign(signals[k], &drivers[k], value);
 }

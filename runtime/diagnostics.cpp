@@ -2,6 +2,12 @@
 // leaves in one write followed by a flush, so that it keeps its place among the program's output.
 #include "diagnostics.h"
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -14,10 +20,18 @@ std::string &program_name_storage() {
     return name;
 }
 
+// Set when a line could not be written whole; never cleared, so the run can end as a failure.
+bool output_failed = false;
+
+// A line that does not leave whole (the stream closed, a full disk, a pipe without a reader) is
+// lost but remembered, so that the program can end with a failure status. It never throws: the
+// caller's own error handling goes on as if the line had been printed.
 void write_line(std::FILE *stream, std::string line) {
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fflush(stream);
+    const std::size_t written = std::fwrite(line.data(), 1, line.size(), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    if (written != line.size() || !flushed)
+        output_failed = true;
 }
 
 void prefixed(std::string_view tag, std::string_view message) {
@@ -42,6 +56,20 @@ const char *severity_name(Severity severity) {
 void set_program_name(std::string_view name) { program_name_storage() = name; }
 
 const std::string &program_name() { return program_name_storage(); }
+
+bool diagnostics_output_failed() { return output_failed; }
+
+void hold_closed_standard_streams() {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held < 0 || held == fd)
+            continue;
+        ::dup2(held, fd);
+        ::close(held);
+    }
+}
 
 std::string format_time(rt_time t) {
     // Work on the magnitude as unsigned, so that the most negative time has one too.
@@ -185,6 +213,11 @@ void info_stopped_by_stop_time(rt_time now) {
 
 void info_stopped_by_stop_delta(rt_time now, uint32_t limit) {
     info("simulation stopped @" + format_time(now) + " by --stop-delta=" + std::to_string(limit));
+}
+
+void info_interrupted(rt_time now, int signo) {
+    const char *name = signo == SIGINT ? "SIGINT" : signo == SIGTERM ? "SIGTERM" : "a signal";
+    info(std::string("simulation interrupted by ") + name + " @" + format_time(now));
 }
 
 }  // namespace rt

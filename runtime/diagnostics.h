@@ -21,6 +21,16 @@ enum class Severity : uint8_t { note, warning, error, failure };
 void set_program_name(std::string_view name);
 const std::string &program_name();
 
+// True once a diagnostic line could not be written whole (standard output or error closed,
+// full, or a pipe without a reader: EBADF, ENOSPC, EPIPE); the program then ends with status 1.
+// The lines themselves never throw on such a failure.
+bool diagnostics_output_failed();
+
+// Called first at start-up: a standard output or standard error that is closed gets
+// /dev/null opened read-only in its place, so that no file opened later takes its descriptor
+// (and the diagnostics with it) and every write to it still fails with EBADF.
+void hold_closed_standard_streams();
+
 // The time in the largest of fs, ps, ns, us, ms in which it is whole: "41666500ps", "1ms", "0ms".
 std::string format_time(rt_time t);
 
@@ -61,5 +71,7 @@ void simulation_failed();
 // Ends of a run.
 void info_stopped_by_stop_time(rt_time now);
 void info_stopped_by_stop_delta(rt_time now, uint32_t limit);
+// An interrupted run: "simulation interrupted by SIGINT @<time>" (or SIGTERM).
+void info_interrupted(rt_time now, int signo);
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "diagnostics.h"
+#include "interrupts.h"
 #include "rti_walk.h"
 #include "sim_services.h"
 #include "stack2.h"
@@ -13,7 +14,7 @@ namespace rt {
 
 Kernel *Kernel::s_current = nullptr;
 
-Kernel::Kernel(const RunOptions &options) : m_options(options) {
+Kernel::Kernel(const RunOptions &options) : m_options(options), m_checks(options.checks) {
     assert(s_current == nullptr);
     s_current = this;
     stack2().release(0);
@@ -123,6 +124,7 @@ void Kernel::end_elaboration() {
             s->resolver = nullptr;
         else if (s->resolver == nullptr)
             fatal_several_sources(signal_path(*s));
+        s->single_driver = s->drivers.size() == 1 ? s->drivers[0].byte : nullptr;
         most_drivers = std::max(most_drivers, s->drivers.size());
     }
     // Every queue holds each signal or process at most once, so with this capacity the
@@ -211,9 +213,9 @@ void Kernel::finish() {
 // ============================================================================================
 
 uint8_t Kernel::driving_value(const Signal &s) const {
+    if (s.single_driver != nullptr)
+        return *s.single_driver;
     const std::size_t n = s.drivers.size();
-    if (n == 1)
-        return *s.drivers[0].byte;
     if (n == 0)
         return s.head.driving_value.e8;
     uint8_t *scratch = const_cast<uint8_t *>(m_resolve_scratch.data());
@@ -279,7 +281,7 @@ void Kernel::update_signals() {
         for (Process *p : s->readers) {
             if (!p->run_queued) {
                 p->run_queued = true;
-                m_run_queue.push_back(p);
+                m_run_queue.push(p);
             }
         }
         if (m_recording && !s->in_wave_changes) {
@@ -294,7 +296,7 @@ void Kernel::resume_timed_waits() {
         Process *p = m_timed_waits.pop();
         if (!p->run_queued && !p->ended) {
             p->run_queued = true;
-            m_run_queue.push_back(p);
+            m_run_queue.push(p);
         }
     }
 }
@@ -303,7 +305,7 @@ void Kernel::run_one(Process *p) {
     m_running = p;
     p->body(p->instance);
     m_running = nullptr;
-    if (p->sensitized && m_options.checks && !stack2().empty())
+    if (m_checks && p->sensitized && !stack2().empty())
         fatal_non_empty_stack2();
 }
 
@@ -319,7 +321,11 @@ void Kernel::run_processes() {
 RunEnd Kernel::run() {
     initialize();
     const uint32_t stop_delta = m_options.stop_delta;
+    const rt_time stop_time = m_options.stop_time.value_or(RT_TIME_HIGH);
+    const bool has_stop_time = m_options.stop_time.has_value();
     for (;;) {
+        if (interrupt_requested())
+            return RunEnd::interrupted;  // finish() records the time step reached
         const bool delta_cycle =
             !m_update_queue.empty() ||
             (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now);
@@ -333,8 +339,8 @@ RunEnd Kernel::run() {
             else
                 return RunEnd::finished;
         }
-        if (m_options.stop_time && next > *m_options.stop_time) {
-            m_now = *m_options.stop_time;
+        if (has_stop_time && next > stop_time) {
+            m_now = stop_time;
             info_stopped_by_stop_time(m_now);
             return RunEnd::stop_time;
         }

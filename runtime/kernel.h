@@ -11,6 +11,7 @@
 
 #include "abi/rt_abi.h"
 #include "command_line.h"
+#include "fixed_queue.h"
 #include "hierarchy.h"
 #include "process_record.h"
 #include "signal_record.h"
@@ -20,7 +21,7 @@
 namespace rt {
 
 // How a run ended, for the exit status and the closing message.
-enum class RunEnd : uint8_t { finished, stop_time, stop_delta };
+enum class RunEnd : uint8_t { finished, stop_time, stop_delta, interrupted };
 
 class Kernel {
 public:
@@ -65,7 +66,7 @@ public:
         Signal *s = to_signal(sig);
         if (!s->update_queued) {
             s->update_queued = true;
-            m_update_queue.push_back(s);
+            m_update_queue.push(s);
         }
     }
     void wait_timeout(rt_time delay, const char *file, int32_t line);
@@ -101,6 +102,7 @@ private:
     static Kernel *s_current;                        // the kernel the ABI operations act on
 
     RunOptions m_options;                            // decoded command line
+    bool m_checks;                                   // --checks: verify stack2 after processes
     std::vector<std::unique_ptr<Signal>> m_signals;  // every scalar signal, in creation order
     std::vector<std::unique_ptr<Process>> m_processes;  // every process, in registration order
 
@@ -120,9 +122,9 @@ private:
     rt_time m_now = 0;                               // current time
     uint32_t m_delta = 0;                            // delta cycles since time advanced
     Process *m_running = nullptr;                    // the process whose body is running
-    std::vector<Signal *> m_update_queue;            // signals assigned in this cycle
-    std::vector<Signal *> m_updated;                 // signals updated in the last update phase
-    std::vector<Process *> m_run_queue;              // processes resumed, in resumption order
+    FixedQueue<Signal> m_update_queue;               // signals assigned in this cycle
+    FixedQueue<Signal> m_updated;                    // signals updated in the last update phase
+    FixedQueue<Process> m_run_queue;                 // processes resumed, in resumption order
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     std::vector<uint8_t> m_resolve_scratch;          // driver values of a resolved signal
 

@@ -1,4 +1,6 @@
-// Start-up, elaboration, run and finish, with the two recovery points for fatal errors.
+// Start-up, elaboration, waveform set-up, run and finish, with the recovery points for fatal
+// errors: the elaboration's ("error during elaboration"), the set-up's (the error alone) and the
+// run's (finish steps, then "simulation failed").
 #include "program.h"
 
 #include <cstdio>
@@ -7,8 +9,10 @@
 
 #include "command_line.h"
 #include "diagnostics.h"
+#include "interrupts.h"
 #include "kernel.h"
 #include "rti_walk.h"
+#include "wave/wave_opt.h"
 #include "wave/wave_writer.h"
 
 namespace rt {
@@ -28,20 +32,31 @@ void check_flag_string(const char *flags) {
     }
 }
 
-// Opens every requested waveform file before anything runs.
-void open_wave_files(Kernel &kernel, const RunOptions &options) {
+// The hierarchy that the waveform files record: everything, or what --read-wave-opt selects.
+// --write-wave-opt lists it. Then every requested file is opened.
+HierScope set_up_waves(Kernel &kernel, const RunOptions &options) {
+    HierScope top = build_hierarchy(TopInfo{kernel.top_architecture(), kernel.top_instance()});
+    if (!options.read_wave_opt.empty())
+        top = select_signals(top, options.read_wave_opt);
+    if (!options.write_wave_opt.empty())
+        write_wave_opt_file(options.write_wave_opt, top);
     if (!options.vcd.empty())
         kernel.add_wave_writer(make_vcd_writer({options.vcd, options.vcd_enums}));
     if (!options.vcdgz.empty())
         kernel.add_wave_writer(make_vcdgz_writer({options.vcdgz, options.vcd_enums}));
     if (!options.fst.empty())
         kernel.add_wave_writer(make_fst_writer({options.fst, true}));
+    return top;
 }
+
+// Status of a run that ended normally: 1 when a diagnostic could not be written.
+int normal_status() { return diagnostics_output_failed() ? 1 : 0; }
 
 }  // namespace
 
 int run_program(int argc, const char *const *argv, const ModelEntry &model) {
     set_program_name(argc > 0 && argv[0] != nullptr ? argv[0] : "lumivex_tb");
+    install_interrupt_handlers();
 
     RunOptions options;
     try {
@@ -49,23 +64,17 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
         if (options.help) {
             const std::string text = help_text();
             std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
-            return 0;
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
+        if (!options.wave.empty())
+            fatal_option_not_provided("--wave");
         check_flag_string(model.flag_string);
     } catch (FatalError &) {
         return 1;
     }
 
     std::optional<Kernel> kernel;
-    try {
-        kernel.emplace(options);
-        if (!options.no_run)
-            open_wave_files(*kernel, options);
-    } catch (FatalError &) {
-        return 1;
-    }
-
+    kernel.emplace(options);
     try {
         model.elaborate();
         kernel->end_elaboration();
@@ -73,13 +82,20 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
         error_during_elaboration();
         return 1;
     }
-
     if (options.no_run)
-        return 0;
+        return normal_status();
 
+    HierScope top;
     try {
-        kernel->start_waves(build_hierarchy(TopInfo{kernel->top_architecture(), kernel->top_instance()}));
-        kernel->run();
+        top = set_up_waves(*kernel, options);
+    } catch (FatalError &) {
+        return 1;
+    }
+
+    RunEnd end;
+    try {
+        kernel->start_waves(top);
+        end = kernel->run();
         kernel->finish();
     } catch (FatalError &) {
         try {
@@ -89,7 +105,11 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
         simulation_failed();
         return 1;
     }
-    return 0;
+    if (end == RunEnd::interrupted) {
+        info_interrupted(kernel->now(), interrupt_signal);
+        return 128 + interrupt_signal;
+    }
+    return normal_status();
 }
 
 }  // namespace rt

@@ -24,6 +24,7 @@ struct Signal {
     uint32_t id = 0;                     // index in the kernel's signal table
     bool update_queued = false;          // waiting in the update queue of the next cycle
     bool in_wave_changes = false;        // listed in the waveform changes of this time step
+    const uint8_t *single_driver = nullptr;  // the driver byte when there is exactly one source
     rt_resolver_e8 resolver = nullptr;   // null for unresolved (or single-source) signals
     void *resolver_instance = nullptr;   // passed back to the resolver
     std::vector<Driver> drivers;         // one per source; usually exactly one

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "diagnostics.h"
-#include "ieee/std_logic_tables.h"
 #include "sim_services.h"
 #include "stack2.h"
 
@@ -20,7 +19,9 @@ namespace {
  * leftmost element in the low byte:
  *   1. an element is '0', '1', 'L' or 'H' exactly when (code & 0xfa) == 0x02, so a word holds
  *      a metavalue exactly when ((w & 0xfa..fa) ^ 0x02..02) != 0;
- *   2. the numeric value of a valid element is bit 0 of its code. */
+ *   2. the numeric value of a valid element is bit 0 of its code;
+ *   3. a run of n >= 8 elements ends with the word at n - 8, which may overlap the word before
+ *      it: the tests only OR into accumulators, so an element seen twice changes nothing. */
 static_assert(std::endian::native == std::endian::little);
 
 constexpr uint64_t byte_ones = 0x0101010101010101;
@@ -55,23 +56,60 @@ constexpr uint64_t spread_bits(uint64_t byte)
     return bits + class_01;
 }
 
-// Metavalue test over n elements.
-uint64_t metavalue_bits(const uint8_t *data, size_t n)
+// One element as a word whose seven other elements are '0', which no test notices.
+constexpr uint64_t widen(uint8_t code) { return (class_01 & ~uint64_t{0xff}) | code; }
+
+// What a scan of the operands of "=" has seen so far.
+struct Scan {
+    uint64_t meta = 0;    // nonzero: some element is a metavalue
+    uint64_t differ = 0;  // nonzero: the numbers differ (if no element is a metavalue)
+};
+
+constexpr Scan operator|(Scan a, Scan b) { return {a.meta | b.meta, a.differ | b.differ}; }
+
+// Position-by-position comparison of n >= 1 elements.
+Scan compare_digits(const uint8_t *left, const uint8_t *right, size_t n)
 {
-    uint64_t meta = 0;
-    size_t k = 0;
-    for (; k + 8 <= n; k += 8)
-        meta |= metavalue_bits(load_word(data + k));
-    for (; k < n; ++k)
-        meta |= metavalue_bits(data[k]);
-    return meta;
+    Scan scan;
+    const auto compare = [&scan](uint64_t a, uint64_t b) {
+        scan.meta |= metavalue_bits(a) | metavalue_bits(b);
+        scan.differ |= (a ^ b) & byte_ones;
+    };
+    if (n >= 8) {
+        for (size_t k = 0; k + 8 < n; k += 8)
+            compare(load_word(left + k), load_word(right + k));
+        compare(load_word(left + n - 8), load_word(right + n - 8));
+    } else {
+        for (size_t k = 0; k < n; ++k)
+            compare(widen(left[k]), widen(right[k]));
+    }
+    return scan;
+}
+
+// The leading elements of the longer operand, which the shorter one's zero extension meets.
+Scan compare_with_zeros(const uint8_t *data, size_t n)
+{
+    Scan scan;
+    const auto check = [&scan](uint64_t a) {
+        scan.meta |= metavalue_bits(a);
+        scan.differ |= a & byte_ones;
+    };
+    if (n >= 8) {
+        for (size_t k = 0; k + 8 < n; k += 8)
+            check(load_word(data + k));
+        check(load_word(data + n - 8));
+    } else {
+        for (size_t k = 0; k < n; ++k)
+            check(widen(data[k]));
+    }
+    return scan;
 }
 
 // Where the package's assertions say they come from.
 struct AssertionSite {
     std::string_view file;  // source file named in the report line
-    int line;               // line and column named in the report line
-    int column;
+    int line;               // line named in the report line
+    int column;             // column named in the report line
 };
 constexpr AssertionSite numeric_std_site = {"numeric_std", 1234, 5};
 
@@ -83,28 +121,32 @@ void assertion_warning(std::string_view message)
                rt::current_time(), true, rt::Severity::warning, message);
 }
 
-// Sum of n <= 64 elements: the value fits one word. Returns false on a metavalue.
+// Sum of 8 <= n <= 64 elements: the value fits one word. Returns false on a metavalue.
 bool add_narrow(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
 {
+    assert(n >= 8 && n <= 64);
+    const size_t whole = n - n % 8;   // elements of the whole words from the left
+    const size_t rest = n - whole;    // elements after them, read from the overlapping last word
     uint64_t value = 0;
     uint64_t meta = 0;
-    const size_t whole = n - n % 8;  // elements handled a word at a time; the rest one by one
     for (size_t k = 0; k < whole; k += 8) {
         const uint64_t word = load_word(left + k);
         meta |= metavalue_bits(word);
         value = (value << 8) | gather_bits(word);
     }
-    for (size_t k = whole; k < n; ++k) {
-        meta |= metavalue_bits(left[k]);
-        value = (value << 1) | (left[k] & 1u);
+    if (rest != 0) {
+        const uint64_t word = load_word(left + n - 8);
+        meta |= metavalue_bits(word);
+        value = (value << rest) | (gather_bits(word) & ((1u << rest) - 1));
     }
     if (meta != 0)
         return false;
-    // Writing only the n lowest bits back reduces modulo 2^n.
+    // Writing back only the n lowest bits reduces modulo 2^n. The overlapping last word is
+    // written first; the whole word before it then rewrites the shared bytes with the same codes.
     uint64_t total = value + right;
-    for (size_t k = n; k > whole; --k) {
-        sum[k - 1] = static_cast<uint8_t>(STD_0 + (total & 1u));
-        total >>= 1;
+    if (rest != 0) {
+        store_word(sum + n - 8, spread_bits(total & 0xffu));
+        total >>= rest;
     }
     for (size_t k = whole; k > 0; k -= 8) {
         store_word(sum + k - 8, spread_bits(total & 0xffu));
@@ -114,9 +156,12 @@ bool add_narrow(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
 }
 
 // Sum of any length: ripple carry from the rightmost element.
-bool add_wide(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
+bool add_ripple(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
 {
-    if (metavalue_bits(left, n) != 0)
+    uint64_t meta = 0;
+    for (size_t k = 0; k < n; ++k)
+        meta |= metavalue_bits(left[k]);
+    if (meta != 0)
         return false;
     unsigned carry = 0;
     for (size_t k = n; k-- > 0;) {
@@ -134,53 +179,31 @@ namespace rt::numeric_std {
 
 bool equal(const rt_array &left, const rt_array &right)
 {
-    size_t left_length = left.bounds->length;
-    size_t right_length = right.bounds->length;
+    const size_t left_length = left.bounds->length;
+    const size_t right_length = right.bounds->length;
     if (left_length == 0 || right_length == 0) {
         assertion_warning("NUMERIC_STD.\"=\": null argument detected, returning FALSE");
         return false;
     }
-    auto l = static_cast<const uint8_t *>(left.base);
-    auto r = static_cast<const uint8_t *>(right.base);
+    const auto l = static_cast<const uint8_t *>(left.base);
+    const auto r = static_cast<const uint8_t *>(right.base);
 
     // The operands meet at their right ends; the longer one's extra leading elements must be 0.
-    uint64_t meta = 0;
-    uint64_t differ = 0;
-    if (left_length != right_length) {
-        const uint8_t *&longer = left_length > right_length ? l : r;
-        size_t &longer_length = left_length > right_length ? left_length : right_length;
-        const size_t shorter_length = left_length > right_length ? right_length : left_length;
-        const size_t extra = longer_length - shorter_length;
-        size_t k = 0;
-        for (; k + 8 <= extra; k += 8) {
-            const uint64_t word = load_word(longer + k);
-            meta |= metavalue_bits(word);
-            differ |= word & byte_ones;
-        }
-        for (; k < extra; ++k) {
-            meta |= metavalue_bits(longer[k]);
-            differ |= longer[k] & 1u;
-        }
-        longer += extra;
-        longer_length = shorter_length;
+    Scan scan;
+    if (left_length == right_length) {
+        scan = compare_digits(l, r, left_length);
+    } else if (left_length > right_length) {
+        const size_t extra = left_length - right_length;
+        scan = compare_with_zeros(l, extra) | compare_digits(l + extra, r, right_length);
+    } else {
+        const size_t extra = right_length - left_length;
+        scan = compare_with_zeros(r, extra) | compare_digits(l, r + extra, left_length);
     }
-    const size_t n = left_length;
-    size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const uint64_t a = load_word(l + k);
-        const uint64_t b = load_word(r + k);
-        meta |= metavalue_bits(a) | metavalue_bits(b);
-        differ |= (a ^ b) & byte_ones;
-    }
-    for (; k < n; ++k) {
-        meta |= metavalue_bits(l[k]) | metavalue_bits(r[k]);
-        differ |= (l[k] ^ r[k]) & 1u;
-    }
-    if (meta != 0) {
+    if (scan.meta != 0) {
         assertion_warning("NUMERIC_STD.\"=\": metavalue detected, returning FALSE");
         return false;
     }
-    return differ == 0;
+    return scan.differ == 0;
 }
 
 void add(rt_array &result, const rt_array &left, int32_t right)
@@ -204,8 +227,8 @@ void add(rt_array &result, const rt_array &left, int32_t right)
         return;
 
     auto data = static_cast<const uint8_t *>(left.base);
-    const bool valid = length <= 64 ? add_narrow(sum, data, length, addend)
-                                    : add_wide(sum, data, length, addend);
+    const bool valid = length >= 8 && length <= 64 ? add_narrow(sum, data, length, addend)
+                                                   : add_ripple(sum, data, length, addend);
     if (!valid)
         std::memset(sum, STD_X, length);
 }

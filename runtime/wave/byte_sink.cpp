@@ -60,6 +60,8 @@ public:
                     continue;
                 fail("write waveform file", errno);
             }
+            if (written == 0)
+                fail("write waveform file", EIO);  // no progress: never spin
             data += written;
             size -= static_cast<std::size_t>(written);
         }
@@ -68,11 +70,8 @@ public:
     void close() override {
         if (m_fd < 0)
             return;
-        const int fd = m_fd;
-        m_fd = -1;
-        if (!m_owns_fd || m_failed)
-            return;
-        if (::close(fd) != 0)
+        const int fd = std::exchange(m_fd, -1);
+        if (m_owns_fd && ::close(fd) != 0 && !m_failed)
             fail("close waveform file", errno);
     }
 

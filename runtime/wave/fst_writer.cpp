@@ -30,19 +30,31 @@ constexpr char nine_values[] = "UX01ZWLH-";
 
 char fst_value(uint8_t code) { return code < 9 ? nine_values[code] : 'X'; }
 
-// Every type record starts with rti_common and its name; an anonymous subtype has no name and
-// is described by its base type.
+// The name of a declared type; an anonymous subtype is named by its base type.
 const char *type_name(const rti_common *type) {
     for (int depth = 0; type != nullptr && depth < 4; ++depth) {
-        const char *name = reinterpret_cast<const rtin_library *>(type)->name;
-        if (name != nullptr)
-            return name;
-        if (type->kind == RTIK_SUBTYPE_ARRAY)
-            type = reinterpret_cast<const rtin_subtype_composite *>(type)->basetype;
-        else if (type->kind == RTIK_SUBTYPE_SCALAR)
-            type = reinterpret_cast<const rtin_subtype_scalar *>(type)->basetype;
-        else
+        switch (type->kind) {
+        case RTIK_TYPE_E8:
+            return reinterpret_cast<const rtin_type_enum *>(type)->name;
+        case RTIK_TYPE_ARRAY:
+            return reinterpret_cast<const rtin_type_array *>(type)->name;
+        case RTIK_SUBTYPE_SCALAR: {
+            const auto *subtype = reinterpret_cast<const rtin_subtype_scalar *>(type);
+            if (subtype->name != nullptr)
+                return subtype->name;
+            type = subtype->basetype;
+            break;
+        }
+        case RTIK_SUBTYPE_ARRAY: {
+            const auto *subtype = reinterpret_cast<const rtin_subtype_composite *>(type);
+            if (subtype->name != nullptr)
+                return subtype->name;
+            type = subtype->basetype;
+            break;
+        }
+        default:
             return nullptr;
+        }
     }
     return nullptr;
 }

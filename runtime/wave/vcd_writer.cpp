@@ -169,8 +169,9 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
             }
         }
 
-        const std::string suffix =
-            (trace.form == TraceForm::scalar ? "" : " ") + identifier_code(index) + "\n";
+        std::string suffix = trace.form == TraceForm::scalar ? "" : " ";
+        suffix += identifier_code(index);
+        suffix += '\n';
         trace.suffix = static_cast<uint32_t>(m_suffixes.size());
         trace.suffix_size = static_cast<uint32_t>(suffix.size());
         m_suffixes += suffix;

@@ -161,7 +161,9 @@ std::string_view trim(std::string_view text) {
 
 // Splits "/a/b/c" into its elements; the reason of a malformed path is fatal.
 std::vector<std::string_view> split_path(std::string_view text, const std::string &path, std::size_t line) {
-    const std::string quoted = "'" + std::string(text) + "'";
+    std::string quoted = "'";
+    quoted.append(text);
+    quoted += '\'';
     if (text.front() != '/')
         fatal_at(path, line, "malformed path " + quoted + ": a path starts with '/'");
     for (char c : text)

@@ -1,7 +1,14 @@
-// The runtime's messages: the time format and the exact lines that each message function prints.
+// The runtime's messages: the time format, the exact lines that each message function prints,
+// and what happens when standard output or standard error cannot take them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -146,6 +153,129 @@ TEST(Diagnostics, PrefixIsTheProgramNameAsGiven) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "./build/lumivex_tb:info: x\n./build/lumivex_tb:warning: y\n");
     rt::set_program_name("lumivex_tb");
+}
+
+// Where the descriptor of a standard stream is pointed before a message is printed.
+enum class Sink { dev_null, reading_pipe, dev_full, closed, pipe_without_reader };
+
+// Points fd at the sink (the descriptors it opens stay open until the process ends).
+void redirect(int fd, Sink sink) {
+    switch (sink) {
+    case Sink::dev_null:
+    case Sink::dev_full: {
+        const int target = ::open(sink == Sink::dev_null ? "/dev/null" : "/dev/full", O_WRONLY);
+        ::dup2(target, fd);
+        ::close(target);
+        break;
+    }
+    case Sink::closed:
+        ::close(fd);
+        break;
+    case Sink::reading_pipe:
+    case Sink::pipe_without_reader: {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            std::abort();
+        if (sink == Sink::pipe_without_reader)
+            ::close(ends[0]);
+        ::dup2(ends[1], fd);
+        ::close(ends[1]);
+        break;
+    }
+    }
+}
+
+// Runs in a child process (the failure flag is never cleared): prints with fd redirected, puts
+// fd back, and exits with 1 when the failure flag is set, 0 when it is not.
+[[noreturn]] void print_and_exit_with_flag(int fd, Sink sink, const std::function<void()> &print) {
+    // The program ignores SIGPIPE, so that a pipe without a reader gives EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(nullptr);
+    const int saved = ::dup(fd);
+    redirect(fd, sink);
+    try {
+        print();
+    } catch (const rt::FatalError &) {
+    }
+    const bool failed = rt::diagnostics_output_failed();
+    ::dup2(saved, fd);
+    ::close(saved);
+    std::_Exit(failed ? 1 : 0);
+}
+
+TEST(DiagnosticsOutputFaults, AFailedWriteIsRemembered) {
+    struct Case {
+        const char *what;            // for the trace
+        int fd;                      // the stream the message goes to
+        Sink sink;                   // where that stream leads
+        std::function<void()> print; // one message
+        bool failed;                 // the failure flag afterwards
+    };
+    const auto info = [] { rt::info("simulation stopped"); };
+    const auto fatal = [] { rt::fatal_unknown_run_option("--bogus"); };
+    const auto report = [] {
+        rt::report("lumivex_tb", 40, 3, 0, false, rt::Severity::note, "start");
+    };
+    const auto on_stderr = [] { rt::error_stream_line("for signal: :lumivex_tb:clk"); };
+    // Longer than any stdio buffer, so that fwrite itself meets the error.
+    const auto long_line = [] { rt::info(std::string(1 << 20, 'x')); };
+    const Case cases[] = {
+        {"info to /dev/null", STDOUT_FILENO, Sink::dev_null, info, false},
+        {"info to a pipe with a reader", STDOUT_FILENO, Sink::reading_pipe, info, false},
+        {"stderr line to /dev/null", STDERR_FILENO, Sink::dev_null, on_stderr, false},
+        {"info to /dev/full", STDOUT_FILENO, Sink::dev_full, info, true},
+        {"fatal to /dev/full", STDOUT_FILENO, Sink::dev_full, fatal, true},
+        {"report to /dev/full", STDOUT_FILENO, Sink::dev_full, report, true},
+        {"long line to /dev/full", STDOUT_FILENO, Sink::dev_full, long_line, true},
+        {"info with stdout closed", STDOUT_FILENO, Sink::closed, info, true},
+        {"fatal with stdout closed", STDOUT_FILENO, Sink::closed, fatal, true},
+        {"info to a pipe without reader", STDOUT_FILENO, Sink::pipe_without_reader, info, true},
+        {"stderr line to /dev/full", STDERR_FILENO, Sink::dev_full, on_stderr, true},
+        {"stderr line with stderr closed", STDERR_FILENO, Sink::closed, on_stderr, true},
+    };
+    rt::set_program_name("lumivex_tb");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(print_and_exit_with_flag(c.fd, c.sink, c.print),
+                    testing::ExitedWithCode(c.failed ? 1 : 0), "");
+    }
+}
+
+// Child processes of the next test; each exits with 0 when the stream behaved as it must.
+[[noreturn]] void closed_stdout_is_held() {
+    std::fflush(nullptr);
+    ::close(STDOUT_FILENO);
+    rt::hold_closed_standard_streams();
+    char name[] = "/tmp/diagnostics_test_XXXXXX";
+    const int file = ::mkstemp(name);
+    ::unlink(name);
+    rt::info("lost");
+    const off_t size = ::lseek(file, 0, SEEK_END);
+    std::_Exit(file != STDOUT_FILENO && size == 0 && rt::diagnostics_output_failed() ? 0 : 1);
+}
+
+[[noreturn]] void open_stdout_is_kept() {
+    std::fflush(nullptr);
+    int ends[2];
+    if (::pipe(ends) != 0)
+        std::abort();
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+    rt::hold_closed_standard_streams();
+    rt::set_program_name("lumivex_tb");
+    rt::info("kept");
+    char got[64] = {};
+    const ssize_t size = ::read(ends[0], got, sizeof got - 1);
+    const bool same = size > 0 && std::string(got) == "lumivex_tb:info: kept\n";
+    std::_Exit(same && !rt::diagnostics_output_failed() ? 0 : 1);
+}
+
+TEST(DiagnosticsOutputFaults, AClosedStandardOutputStaysClosed) {
+    // A file opened after the start must not take standard output's descriptor: the diagnostics
+    // would then land in it and nothing would fail.
+    EXPECT_EXIT(closed_stdout_is_held(), testing::ExitedWithCode(0), "");
+    // An open standard output is left as it is.
+    EXPECT_EXIT(open_stdout_is_kept(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -274,3 +274,39 @@ TEST(VcdWriter, Vcd2fstAcceptsItAndKeepsTheChanges) {
         EXPECT_EQ(back.find("sled_3") != std::string::npos, enums);
     }
 }
+
+// A port bound to one element of a vector shows the same signal as that element: a change of it
+// rewrites both the vector and the port, once each.
+TEST(VcdWriter, SignalSharedByTwoVariablesWritesBoth) {
+    uint8_t values[3] = {STD_0, STD_0, STD_U};
+    rt::HierScope top;
+    top.kind = rt::ScopeKind::top_architecture;
+    top.name = "top";
+    rt::HierVariable bus;
+    bus.name = "bus";
+    bus.is_vector = true;
+    bus.left = 1;
+    bus.right = 0;
+    bus.signal_ids = {0, 1};
+    bus.values = {&values[0], &values[1]};
+    top.variables.push_back(bus);
+    rt::HierScope child;
+    child.name = "child";
+    rt::HierVariable bit;
+    bit.name = "bit";
+    bit.is_port = true;
+    bit.signal_ids = {1};
+    bit.values = {&values[1]};
+    child.variables.push_back(bit);
+    top.children.push_back(child);
+
+    TempDir dir;
+    auto writer = rt::make_vcd_writer({dir.file("shared.vcd"), false});
+    writer->start(top, 3);
+    values[1] = STD_1;
+    values[2] = STD_1;
+    const uint32_t changed[] = {2, 1};
+    writer->record(10, changed);
+    writer->finish(10);
+    EXPECT_EQ(body_of(read_file(dir.file("shared.vcd"))), "#0\n$dumpvars\nb00 !\n0\"\n$end\n#10\nb01 !\n1\"\n");
+}

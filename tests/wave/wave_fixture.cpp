@@ -68,7 +68,8 @@ uint8_t code(char value) {
     return static_cast<uint8_t>(found - nine);
 }
 
-Design::Design() : values(), state_type(), port_in(), port_out() {
+Design::Design()
+    : values(), state_type(), port_in(), port_out(), unsigned_type(), count_subtype(), count_record() {
     std::fill(std::begin(values), std::end(values), uint8_t{STD_U});
     values[state] = 0;
     state_type.common.kind = RTIK_TYPE_E8;
@@ -81,6 +82,13 @@ Design::Design() : values(), state_type(), port_in(), port_out() {
     port_out.common.kind = RTIK_PORT;
     port_out.common.mode = RTI_MODE_OUT;
     port_out.name = "out_port";
+    unsigned_type.common.kind = RTIK_TYPE_ARRAY;
+    unsigned_type.name = "unsigned";
+    count_subtype.common.kind = RTIK_SUBTYPE_ARRAY;
+    count_subtype.basetype = &unsigned_type.common;
+    count_record.common.kind = RTIK_SIGNAL;
+    count_record.name = "count_int";
+    count_record.type = &count_subtype.common;
 
     top = scope(rt::ScopeKind::top_architecture, "tb", ":tb", "tb", "behav");
     top.variables.push_back(variable(*this, ":tb", "clk", clk, 1));
@@ -93,6 +101,7 @@ Design::Design() : values(), state_type(), port_in(), port_out() {
     dut.variables.push_back(port(variable(*this, ":tb:dut", "led", led, 1), port_out));
     dut.variables.push_back(port(vector_variable(*this, ":tb:dut", "cnt", cnt, 3, 0), port_in));
     dut.variables.push_back(vector_variable(*this, ":tb:dut", "count_int", count_int, 27, 0));
+    dut.variables.back().rti = &count_record;
     rt::HierVariable st = variable(*this, ":tb:dut", "state", state, 1);
     st.kind = rt::ValueKind::enumeration;
     st.enum_type = &state_type;

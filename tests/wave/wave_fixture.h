@@ -34,6 +34,9 @@ struct Design {
     uint8_t values[signal_count];           // current value of each signal id
     rtin_type_enum state_type;              // enumeration of "state"
     rtin_object port_in, port_out;          // records of the ports (for their mode)
+    rtin_type_array unsigned_type;          // type of count_int, through an anonymous subtype
+    rtin_subtype_composite count_subtype;   // unsigned(27 downto 0)
+    rtin_object count_record;               // the signal record of count_int
     rt::HierScope top;                      // tb with its instances
 };
 

@@ -1,0 +1,27 @@
+// The signal handlers: no allocation and no I/O, only the flag.
+#include "interrupts.h"
+
+namespace rt {
+
+volatile std::sig_atomic_t interrupt_signal = 0;
+
+namespace {
+
+extern "C" void on_interrupt(int signo) { interrupt_signal = signo; }
+
+}  // namespace
+
+void install_interrupt_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace rt
