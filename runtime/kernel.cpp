@@ -341,14 +341,11 @@ RunEnd Kernel::run() {
         }
         if (has_stop_time && next > stop_time) {
             m_now = stop_time;
-            info_stopped_by_stop_time(m_now);
             return RunEnd::stop_time;
         }
         if (delta_cycle) {
-            if (m_delta + 1 >= stop_delta) {
-                info_stopped_by_stop_delta(m_now, stop_delta);
+            if (m_delta + 1 >= stop_delta)
                 return RunEnd::stop_delta;
-            }
             ++m_delta;
         } else {
             m_now = next;

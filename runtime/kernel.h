@@ -55,7 +55,8 @@ public:
     // Hands the hierarchy to every waveform writer (the module start step).
     void add_wave_writer(std::unique_ptr<WaveWriter> writer);
     void start_waves(const HierScope &top);
-    // Initialization phase, then simulation cycles until a stop test or the end of time.
+    // Initialization phase, then simulation cycles until a stop test, an interrupt or the end of
+    // time. Prints nothing: the caller reports how the run ended once the files are complete.
     RunEnd run();
     // Finish steps: records what the current time step has changed so far and closes every
     // waveform file. Safe to call after a fatal error in the middle of a cycle.

@@ -105,9 +105,19 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
         simulation_failed();
         return 1;
     }
-    if (end == RunEnd::interrupted) {
+    // Reported after the finish steps, so that a VCD written to standard output stays whole.
+    switch (end) {
+    case RunEnd::interrupted:
         info_interrupted(kernel->now(), interrupt_signal);
         return 128 + interrupt_signal;
+    case RunEnd::stop_time:
+        info_stopped_by_stop_time(kernel->now());
+        break;
+    case RunEnd::stop_delta:
+        info_stopped_by_stop_delta(kernel->now(), options.stop_delta);
+        break;
+    case RunEnd::finished:
+        break;
     }
     return normal_status();
 }

@@ -7,13 +7,11 @@
 
 namespace rt {
 
-SecondaryStack::SecondaryStack(std::size_t capacity)
-    : m_base(static_cast<unsigned char *>(std::aligned_alloc(16, capacity))),
-      m_capacity(capacity), m_top(0) {}
-
 SecondaryStack::~SecondaryStack() { std::free(m_base); }
 
 void *SecondaryStack::allocate(std::size_t size) {
+    if (m_base == nullptr)
+        m_base = static_cast<unsigned char *>(std::aligned_alloc(16, m_capacity));
     const std::size_t start = (m_top + 15) & ~std::size_t{15};
     if (start + size > m_capacity)
         fatal("secondary stack overflow");
@@ -26,13 +24,6 @@ void SecondaryStack::release(uint64_t mark) {
         m_top = mark;
 }
 
-}  // namespace rt
-
-namespace rt {
-
-SecondaryStack &stack2() {
-    static SecondaryStack stack;
-    return stack;
-}
+constinit SecondaryStack program_stack2;
 
 }  // namespace rt

@@ -9,7 +9,10 @@ namespace rt {
 
 class SecondaryStack {
 public:
-    explicit SecondaryStack(std::size_t capacity = 1u << 20);
+    // The block is reserved at the first allocation, so a stack can be a constant-initialised
+    // global that costs nothing to reach.
+    constexpr explicit SecondaryStack(std::size_t capacity = 1u << 20)
+        : m_base(nullptr), m_capacity(capacity), m_top(0) {}
     ~SecondaryStack();
     SecondaryStack(const SecondaryStack &) = delete;
     SecondaryStack &operator=(const SecondaryStack &) = delete;
@@ -21,12 +24,13 @@ public:
     bool empty() const { return m_top == 0; }
 
 private:
-    unsigned char *m_base;      // reserved block
+    unsigned char *m_base;      // reserved block (null until the first allocation)
     std::size_t m_capacity;     // bytes in the block
     uint64_t m_top;             // bytes in use
 };
 
 // The stack of the running program, shared by every process.
-SecondaryStack &stack2();
+extern constinit SecondaryStack program_stack2;
+inline SecondaryStack &stack2() { return program_stack2; }
 
 }  // namespace rt

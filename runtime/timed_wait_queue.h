@@ -2,8 +2,10 @@
 // waits end at the same time resume in the order in which they started waiting.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "abi/rt_abi.h"
 
@@ -20,21 +22,26 @@ public:
     };
 
     // Storage for n entries: each process waits at most once at a time, so pushes never allocate.
-    void reserve(std::size_t n) { m_heap.reserve(n); }
-    bool empty() const { return m_heap.empty(); }
-    rt_time next_time() const { return m_heap.front().time; }
+    void reserve(std::size_t n) {
+        m_heap = std::make_unique<Entry[]>(n == 0 ? 1 : n);
+        m_capacity = n;
+        m_size = 0;
+    }
+    bool empty() const { return m_size == 0; }
+    rt_time next_time() const { return m_heap[0].time; }
 
     void push(rt_time time, Process *process) {
-        m_heap.push_back(Entry{time, m_sequence++, process});
-        sift_up(m_heap.size() - 1);
+        assert(m_size < m_capacity);
+        m_heap[m_size] = Entry{time, m_sequence++, process};
+        sift_up(m_size++);
     }
 
     Process *pop() {
-        Process *p = m_heap.front().process;
-        m_heap.front() = m_heap.back();
-        m_heap.pop_back();
-        if (!m_heap.empty())
+        Process *p = m_heap[0].process;
+        if (--m_size > 0) {
+            m_heap[0] = m_heap[m_size];
             sift_down(0);
+        }
         return p;
     }
 
@@ -55,7 +62,7 @@ private:
     }
     void sift_down(std::size_t i) {
         Entry e = m_heap[i];
-        const std::size_t n = m_heap.size();
+        const std::size_t n = m_size;
         for (;;) {
             std::size_t child = 2 * i + 1;
             if (child >= n)
@@ -70,8 +77,10 @@ private:
         m_heap[i] = e;
     }
 
-    std::vector<Entry> m_heap;   // heap order on before()
-    uint64_t m_sequence = 0;     // next sequence number
+    std::unique_ptr<Entry[]> m_heap;  // heap order on before(), m_size entries
+    std::size_t m_size = 0;           // pending waits
+    std::size_t m_capacity = 0;       // fixed by reserve()
+    uint64_t m_sequence = 0;          // next sequence number
 };
 
 }  // namespace rt
