@@ -156,8 +156,9 @@ std::unique_ptr<ByteSink> open_file_sink(const std::string &path) {
 
 std::unique_ptr<ByteSink> open_gzip_sink(const std::string &path) {
     const int fd = create_file(path);
-    // zlib owns the descriptor from here on, and closes it with the stream.
-    gzFile file = gzdopen(fd, "wb");
+    // zlib owns the descriptor from here on, and closes it with the stream. Level 1: a long run
+    // writes far more than any viewer needs squeezed, and level 6 would cost four times the time.
+    gzFile file = gzdopen(fd, "wb1");
     if (file == nullptr) {
         const int saved_errno = errno != 0 ? errno : ENOMEM;
         ::close(fd);

@@ -136,6 +136,8 @@ private:
     std::vector<char> m_text;                 // the value being emitted; as wide as the widest
     SignalTraceMap m_signal_traces;           // signal id -> traces containing it
     std::vector<uint32_t> m_dirty;            // traces changed in this step; capacity = trace count
+    std::size_t m_changes_in_block = 0;       // value changes emitted since the last block
+    static constexpr std::size_t changes_per_block = 1u << 16;  // about 1 MiB of the library's buffers
     rt_time m_last_time = 0;                  // time of the last time change emitted
 };
 
@@ -313,7 +315,14 @@ void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
         trace.dirty = false;
         emit(trace);
     }
+    // The library keeps every change in memory until its block reaches 128 MiB; writing a block
+    // every so many changes keeps the memory flat however long the run.
+    m_changes_in_block += m_dirty.size();
     m_dirty.clear();
+    if (m_changes_in_block >= changes_per_block) {
+        fstWriterFlushContext(m_context);
+        m_changes_in_block = 0;
+    }
 }
 
 void FstWriter::finish(rt_time end_time) {
