@@ -3,7 +3,6 @@
 // one large buffer with identifier codes and line endings prepared at the start.
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -81,8 +80,56 @@ struct VcdTrace {
     uint32_t first_literal;   // enumeration: index of literal 0 in m_literals
     uint32_t literal_count;   // enumeration: number of literals
     TraceForm form;           // how its value is spelled
+    bool contiguous;          // the value bytes lie side by side, left element first
     bool dirty;               // queued in m_dirty for the current time step
 };
+
+// The value bytes of a vector that lie side by side (every vector the model declares) are
+// spelled eight at a time while they all hold '0' or '1' (codes 2 and 3), the usual case.
+inline char *spell_contiguous(char *out, const uint8_t *bytes, uint32_t width) {
+    constexpr uint64_t every_byte = 0x0101010101010101;
+    uint32_t element = 0;
+    for (; element + 8 <= width; element += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + element, sizeof word);
+        if ((word & (0xfe * every_byte)) == 2 * every_byte) {
+            word += ('0' - 2) * every_byte;
+            std::memcpy(out, &word, sizeof word);
+            out += 8;
+        } else {
+            for (uint32_t k = 0; k < 8; ++k)
+                *out++ = vcd_values.chars[bytes[element + k]];
+        }
+    }
+    for (; element < width; ++element)
+        *out++ = vcd_values.chars[bytes[element]];
+    return out;
+}
+
+// Decimal digits of a time, two at a time from the right.
+inline char *spell_time(char *out, uint64_t t) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[20];
+    char *p = digits + sizeof digits;
+    while (t >= 100) {
+        const uint64_t pair = t % 100;
+        t /= 100;
+        p -= 2;
+        std::memcpy(p, pairs + 2 * pair, 2);
+    }
+    if (t >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * t, 2);
+    } else {
+        *--p = static_cast<char>('0' + t);
+    }
+    const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - p);
+    std::memcpy(out, p, n);
+    return out + n;
+}
 
 struct Literal {
     uint32_t offset;          // in m_literal_text
@@ -149,6 +196,9 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
         trace.first_value = static_cast<uint32_t>(m_values.size());
         trace.width = static_cast<uint32_t>(variable.values.size());
         m_values.insert(m_values.end(), variable.values.begin(), variable.values.end());
+        trace.contiguous = true;
+        for (uint32_t element = 1; element < trace.width; ++element)
+            trace.contiguous = trace.contiguous && variable.values[element] == variable.values[0] + element;
         if (variable.kind == ValueKind::enumeration)
             trace.form = TraceForm::enumeration;
         else
@@ -245,8 +295,12 @@ inline void VcdWriter::write_value(const VcdTrace &trace) {
         break;
     case TraceForm::vector:
         *out++ = 'b';
-        for (uint32_t element = 0; element < trace.width; ++element)
-            *out++ = vcd_values.chars[*values[element]];
+        if (trace.contiguous) {
+            out = spell_contiguous(out, values[0], trace.width);
+        } else {
+            for (uint32_t element = 0; element < trace.width; ++element)
+                *out++ = vcd_values.chars[*values[element]];
+        }
         break;
     case TraceForm::enumeration: {
         *out++ = 's';
@@ -270,7 +324,7 @@ void VcdWriter::write_time(rt_time t) {
     make_room(24);
     char *out = m_buffer.get() + m_used;
     *out++ = '#';
-    out = std::to_chars(out, out + 21, t).ptr;
+    out = spell_time(out, static_cast<uint64_t>(t));
     *out++ = '\n';
     m_used = static_cast<std::size_t>(out - m_buffer.get());
     m_last_time = t;
