@@ -55,6 +55,7 @@ int normal_status() { return diagnostics_output_failed() ? 1 : 0; }
 }  // namespace
 
 int run_program(int argc, const char *const *argv, const ModelEntry &model) {
+    hold_closed_standard_streams();
     set_program_name(argc > 0 && argv[0] != nullptr ? argv[0] : "lumivex_tb");
     install_interrupt_handlers();
 
