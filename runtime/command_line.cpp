@@ -37,10 +37,12 @@ constexpr FileOption file_options[] = {
     {"--write-wave-opt", &RunOptions::write_wave_opt},
 };
 
-// Plug-in and annotation options of the runtime family that this program does not carry; they
-// are refused by name, with or without a value, rather than reported as unknown.
+// Options of runtime modules that this program does not carry (plug-in interfaces, timing
+// annotation, hierarchy display, property reports); they are refused by name, with or without a
+// value, rather than reported as unknown.
 constexpr std::string_view refused_options[] = {
-    "--vpi", "--vpi-trace", "--vhpi", "--vhpi-trace", "--sdf",
+    "--vpi",     "--vpi-trace", "--vhpi",      "--vhpi-trace", "--sdf",
+    "--sdf-min", "--sdf-typ",   "--sdf-max",   "--disp-tree",  "--psl-report",
 };
 
 constexpr std::string_view stop_time_expected =
