@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace rt {
@@ -213,6 +214,22 @@ void info_stopped_by_stop_time(rt_time now) {
 
 void info_stopped_by_stop_delta(rt_time now, uint32_t limit) {
     info("simulation stopped @" + format_time(now) + " by --stop-delta=" + std::to_string(limit));
+}
+
+void fatal_file_error(const char *action, const std::string &path, int error_number) {
+    fatal_file_problem(action, path, std::strerror(error_number));
+}
+
+void fatal_file_problem(const char *action, const std::string &path, std::string_view reason) {
+    fatal(std::string("cannot ") + action + " '" + path + "': " + std::string(reason));
+}
+
+void fatal_wave_opt_exists(const std::string &path) {
+    fatal("wave option file '" + path + "' already exists: it is never overwritten");
+}
+
+void fatal_wave_opt_line(const std::string &path, std::size_t line, std::string_view problem) {
+    fatal(path + ":" + std::to_string(line) + ": " + std::string(problem));
 }
 
 void info_interrupted(rt_time now, int signo) {

@@ -3,6 +3,7 @@
 // lines that precede an error on standard error are marked as such.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,6 +66,14 @@ void report(std::string_view file, int line, int column, rt_time now, bool asser
 [[noreturn]] void fatal_bad_option_value(std::string_view option, std::string_view value,
                                          std::string_view expected);
 [[noreturn]] void fatal_option_not_provided(std::string_view option);
+// Waveform and option files: "cannot <action> '<path>': <reason>", the reason from errno or
+// given as text; and the two texts of wave option files.
+[[noreturn]] void fatal_file_error(const char *action, const std::string &path, int error_number);
+[[noreturn]] void fatal_file_problem(const char *action, const std::string &path,
+                                     std::string_view reason);
+[[noreturn]] void fatal_wave_opt_exists(const std::string &path);
+[[noreturn]] void fatal_wave_opt_line(const std::string &path, std::size_t line,
+                                      std::string_view problem);
 // Closing lines of the two recovery points.
 void error_during_elaboration();
 void simulation_failed();

@@ -17,16 +17,6 @@
 
 namespace rt {
 
-void fatal_file_error(const char *action, const std::string &path, int error_number) {
-    std::string message = "cannot ";
-    message += action;
-    message += " '";
-    message += path;
-    message += "': ";
-    message += std::strerror(error_number);
-    fatal(message);
-}
-
 namespace {
 
 // Creates or truncates path for writing; returns the descriptor or reports the failure.
@@ -138,7 +128,7 @@ private:
         const char *text = gzerror(m_file, &code);
         if (code == Z_ERRNO || code == Z_OK)
             fatal_file_error(action, m_path, saved_errno != 0 ? saved_errno : EIO);
-        fatal(std::string("cannot ") + action + " '" + m_path + "': " + text);
+        fatal_file_problem(action, m_path, text);
     }
 
     std::string m_path;    // as given, for messages

@@ -29,7 +29,4 @@ std::unique_ptr<ByteSink> open_file_sink(const std::string &path);
 // Creates or truncates path at once and compresses everything written to it with gzip.
 std::unique_ptr<ByteSink> open_gzip_sink(const std::string &path);
 
-// The fatal errors of waveform and option files, with the text of errno.
-[[noreturn]] void fatal_file_error(const char *action, const std::string &path, int error_number);
-
 }  // namespace rt

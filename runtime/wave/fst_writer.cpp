@@ -167,7 +167,7 @@ fstEnumHandle FstWriter::enum_table(const rtin_type_enum &type) {
         fstWriterCreateEnumTable(m_context, type.name != nullptr ? type.name : "enum", type.nbr, bits,
                                  literal_pointers.data(), code_pointers.data());
     if (handle == 0)
-        fatal("cannot write waveform file '" + m_path + "': enumeration table refused");
+        fatal_file_problem("write waveform file", m_path, "enumeration table refused");
     m_enum_tables.emplace(&type, std::make_pair(handle, first_code));
     return handle;
 }
@@ -194,7 +194,7 @@ fstHandle FstWriter::create_variable(const HierVariable &variable, fstHandle ali
                                      logic_data_type(type, variable.is_vector));
     }
     if (handle == 0)
-        fatal("cannot write waveform file '" + m_path + "': variable '" + variable.path + "' refused");
+        fatal_file_problem("write waveform file", m_path, "variable '" + variable.path + "' refused");
     return handle;
 }
 
@@ -335,7 +335,7 @@ void FstWriter::finish(rt_time end_time) {
     m_context = nullptr;
     fstWriterClose(context);
     if (seek_failed)
-        fatal("cannot write waveform file '" + m_path + "': seek failed");
+        fatal_file_problem("write waveform file", m_path, "seek failed");
 }
 
 }  // namespace
@@ -348,7 +348,7 @@ std::unique_ptr<WaveWriter> make_fst_writer(const WaveFileOptions &options) {
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         if (S_ISDIR(status.st_mode))
             fatal_file_error("open waveform file", path, EISDIR);
-        fatal("cannot open waveform file '" + path + "': not a regular file");
+        fatal_file_problem("open waveform file", path, "not a regular file");
     }
     // Open it once ourselves, for the precise reason of a failure.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -156,7 +156,7 @@ std::string_view trim(std::string_view text) {
 }
 
 [[noreturn]] void fatal_at(const std::string &path, std::size_t line, const std::string &message) {
-    fatal(path + ":" + std::to_string(line) + ": " + message);
+    fatal_wave_opt_line(path, line, message);
 }
 
 // Splits "/a/b/c" into its elements; the reason of a malformed path is fatal.
@@ -193,7 +193,7 @@ void write_wave_opt_file(const std::string &path, const HierScope &top) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST)
-            fatal("wave option file '" + path + "' already exists: it is never overwritten");
+            fatal_wave_opt_exists(path);
         fatal_file_error("create wave option file", path, errno);
     }
     std::string text(file_header);
