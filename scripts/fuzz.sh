@@ -5,22 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(clang libclang-rt-14-dev cmake make zlib1g-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}")
-  # The package lists are refreshed only when the install cannot find what it needs.
-  if ! "${sudo_cmd[@]}" "${install[@]}"; then
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" "${install[@]}"
-  fi
-fi
+scripts/install_missing.sh clang libclang-rt-14-dev cmake make zlib1g-dev
 
 seconds="${FUZZ_SECONDS:-60}"
 build=build-fuzz
