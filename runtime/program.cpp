@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "command_line.h"
 #include "diagnostics.h"
 #include "interrupts.h"
 #include "kernel.h"
 #include "rti_walk.h"
+#include "wave/byte_sink.h"
 #include "wave/wave_opt.h"
 #include "wave/wave_writer.h"
 
@@ -32,6 +35,24 @@ void check_flag_string(const char *flags) {
     }
 }
 
+// Every waveform path must be writable before any file is truncated, so that an error about one
+// file leaves every other existing file as it was. Files that the check itself created are
+// removed again when a later one fails.
+void probe_wave_files(const RunOptions &options) {
+    const std::pair<const std::string *, bool> files[] = {
+        {&options.vcd, false}, {&options.vcdgz, false}, {&options.fst, true}};
+    std::vector<std::string> created;
+    try {
+        for (const auto &[path, regular_only] : files)
+            if (!path->empty() && probe_output_file(*path, regular_only))
+                created.push_back(*path);
+    } catch (FatalError &) {
+        for (const std::string &path : created)
+            std::remove(path.c_str());
+        throw;
+    }
+}
+
 // The hierarchy that the waveform files record: everything, or what --read-wave-opt selects.
 // --write-wave-opt lists it. Then every requested file is opened.
 HierScope set_up_waves(Kernel &kernel, const RunOptions &options) {
@@ -40,6 +61,7 @@ HierScope set_up_waves(Kernel &kernel, const RunOptions &options) {
         top = select_signals(top, options.read_wave_opt);
     if (!options.write_wave_opt.empty())
         write_wave_opt_file(options.write_wave_opt, top);
+    probe_wave_files(options);
     if (!options.vcd.empty())
         kernel.add_wave_writer(make_vcd_writer({options.vcd, options.vcd_enums}));
     if (!options.vcdgz.empty())

@@ -15,6 +15,8 @@
 
 #include "diagnostics.h"
 
+#include <sys/stat.h>
+
 namespace rt {
 
 namespace {
@@ -26,6 +28,26 @@ int create_file(const std::string &path) {
         fatal_file_error("open waveform file", path, errno);
     return fd;
 }
+
+}  // namespace
+
+bool probe_output_file(const std::string &path, bool regular_only) {
+    if (path == "-")
+        return false;
+    struct stat status {};
+    const bool existed = ::stat(path.c_str(), &status) == 0;
+    if (existed && S_ISDIR(status.st_mode))
+        fatal_file_error("open waveform file", path, EISDIR);
+    if (existed && regular_only && !S_ISREG(status.st_mode))
+        fatal_file_problem("open waveform file", path, "not a regular file");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fatal_file_error("open waveform file", path, errno);
+    ::close(fd);
+    return !existed;
+}
+
+namespace {
 
 class FileSink final : public ByteSink {
 public:

@@ -26,6 +26,13 @@ public:
 // Creates or truncates path at once ("-" is standard output, never closed); a failure is fatal.
 std::unique_ptr<ByteSink> open_file_sink(const std::string &path);
 
+// Checks that path can be opened for writing without changing it (an existing file keeps its
+// contents; a missing one is created empty). regular_only also refuses an existing path that is
+// not a regular file. Fatal, with the same message as the factories, when it cannot be opened.
+// Returns true when the probe created the file, so that a caller whose later probe fails can
+// remove it again.
+bool probe_output_file(const std::string &path, bool regular_only);
+
 // Creates or truncates path at once and compresses everything written to it with gzip.
 std::unique_ptr<ByteSink> open_gzip_sink(const std::string &path);
 

@@ -120,6 +120,8 @@ public:
     void finish(rt_time end_time) override;
 
 private:
+    // Closes the file and ends the run with the reason of the write error.
+    [[noreturn]] void fail_writing();
     void describe(const WaveLayout &layout);
     fstHandle create_variable(const HierVariable &variable, fstHandle alias);
     fstEnumHandle enum_table(const rtin_type_enum &type);
@@ -206,12 +208,11 @@ void FstWriter::describe(const WaveLayout &layout) {
             std::string component = scope.entity_name;
             if (!scope.architecture_name.empty())
                 component += "(" + scope.architecture_name + ")";
-            // The library has no scope type for a VHDL component instance: an instance is shown
-            // as a module, the top as the architecture that it is.
-            const fstScopeType type = scope.kind == ScopeKind::top_architecture
-                                          ? FST_ST_VHDL_ARCHITECTURE
-                                          : FST_ST_VCD_MODULE;
-            fstWriterSetScope(m_context, type, scope.name.c_str(), component.c_str());
+            // The library has no scope type for a VHDL component instance: every scope, the top
+            // and each instance, is the VHDL architecture that it elaborates, named in the
+            // component field as entity(architecture).
+            fstWriterSetScope(m_context, FST_ST_VHDL_ARCHITECTURE, scope.name.c_str(),
+                              component.c_str());
             break;
         }
         case LayoutItemKind::scope_end:
@@ -291,6 +292,9 @@ inline void FstWriter::emit(const FstTrace &trace) {
 
 void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
     assert(m_started && m_context != nullptr);
+    // A write error of the library shows only as its seek flag; errno then still holds the
+    // reason, as long as it is cleared before each step's calls.
+    errno = 0;
     const uint32_t *first = m_signal_traces.first.data();
     const uint32_t *trace_of = m_signal_traces.trace_of.data();
     for (uint32_t id : changed) {
@@ -323,6 +327,19 @@ void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
         fstWriterFlushContext(m_context);
         m_changes_in_block = 0;
     }
+    if (fstWriterGetFseekFailed(m_context) != 0)
+        fail_writing();
+}
+
+// The library only records that a write or seek failed; the reason is still in errno then.
+void FstWriter::fail_writing() {
+    const int reason = errno;
+    void *context = m_context;
+    m_context = nullptr;
+    fstWriterClose(context);
+    if (reason != 0)
+        fatal_file_error("write waveform file", m_path, reason);
+    fatal_file_problem("write waveform file", m_path, "seek failed");
 }
 
 void FstWriter::finish(rt_time end_time) {
@@ -330,12 +347,14 @@ void FstWriter::finish(rt_time end_time) {
         return;
     if (m_started && end_time > m_last_time)
         fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(end_time));
-    const bool seek_failed = fstWriterGetFseekFailed(m_context) != 0;
+    // The last block goes out first, so that its write error is noticed before the close.
+    errno = 0;
+    fstWriterFlushContext(m_context);
+    if (fstWriterGetFseekFailed(m_context) != 0)
+        fail_writing();
     void *context = m_context;
     m_context = nullptr;
     fstWriterClose(context);
-    if (seek_failed)
-        fatal_file_problem("write waveform file", m_path, "seek failed");
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// Wave option files in real runs: a list written by one run selects the same VCD in the next, a
+// wildcard line selects the LEDs alone, and the set-up errors of waveform and option files.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "temp_files.h"
+#include "unwritable_folder.h"
+#include "vcd_reader.h"
+
+namespace e2e {
+namespace {
+
+constexpr int64_t led2_on = 1000537664500000;  // fs: led1 goes dark and led2 lights
+
+void write_text(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The VCD text without its $date line, which differs between two runs.
+std::string without_date(const std::string &vcd) {
+    const std::size_t end = vcd.find('\n');
+    EXPECT_EQ(vcd.rfind("$date ", 0), 0u);
+    return end == std::string::npos ? std::string() : vcd.substr(end + 1);
+}
+
+TEST(WaveOptFile, ListWrittenByOneRunReproducesItsVcdInTheNext) {
+    TempFiles files;
+    const std::string opt = files.path("round.opt");
+    const std::string first = files.path("first.vcd"), second = files.path("second.vcd");
+    const RunResult writing = run_lumivex({"--stop-time=1100ms", "--vcd-enums", "--vcd=" + first,
+                                           "--write-wave-opt=" + opt});
+    ASSERT_EQ(writing.status, 0) << writing.out;
+    const RunResult reading = run_lumivex({"--stop-time=1100ms", "--vcd-enums", "--vcd=" + second,
+                                           "--read-wave-opt=" + opt});
+    ASSERT_EQ(reading.status, 0) << reading.out;
+    EXPECT_EQ(reading.out, "lumivex_tb:info: simulation stopped by --stop-time @1100ms\n");
+    const std::string first_text = read_file(first), second_text = read_file(second);
+    ASSERT_FALSE(first_text.empty());
+    EXPECT_TRUE(without_date(first_text) == without_date(second_text));
+}
+
+TEST(WaveOptFile, OneWildcardLineRecordsTheThreeLedsAlone) {
+    TempFiles files;
+    const std::string opt = files.path("leds.opt"), vcd_path = files.path("leds.vcd");
+    write_text(opt, "# the testbench's LEDs\n/lumivex_tb/led*\n");
+    const RunResult run = run_lumivex({"--stop-time=1100ms", "--vcd=" + vcd_path, "--read-wave-opt=" + opt});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Vcd vcd = parse_vcd(read_file(vcd_path));
+    EXPECT_EQ(vcd.scopes, std::vector<std::string>{"lumivex_tb"});
+    std::vector<std::string> names;
+    for (const auto &[path, variable] : vcd.variables)
+        names.push_back(path);
+    EXPECT_EQ(names, (std::vector<std::string>{"lumivex_tb.led1", "lumivex_tb.led2", "lumivex_tb.led3"}));
+    // Still the LEDs' own values: led1 lit from the start, led2 after a second, led3 dark.
+    EXPECT_EQ(vcd.times_of("lumivex_tb.led1", "1"), std::vector<int64_t>{0});
+    EXPECT_EQ(vcd.times_of("lumivex_tb.led1", "0"), std::vector<int64_t>{led2_on});
+    EXPECT_EQ(vcd.times_of("lumivex_tb.led2", "1"), std::vector<int64_t>{led2_on});
+    EXPECT_EQ(vcd.times_of("lumivex_tb.led3", "0"), std::vector<int64_t>{0});
+    EXPECT_TRUE(vcd.times_of("lumivex_tb.led3", "1").empty());
+}
+
+// Each error stops the program before the run, with one message and status 1, and leaves every
+// file that existed as it was: the option file and the VCD of an earlier run.
+TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
+    const std::string folder = unwritable_folder();
+    TempFiles files;
+    const std::string existing_opt = files.path("existing.opt"), missing_opt = files.path("missing.opt");
+    const std::string old_vcd = files.path("old.vcd");
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;  // besides --stop-time and --vcd=old_vcd
+        std::string out;                   // all of standard output
+    };
+    std::vector<Case> cases = {
+        {"existing option file", {"--write-wave-opt=" + existing_opt},
+         "lumivex_tb:error: wave option file '" + existing_opt + "' already exists: it is never overwritten\n"},
+        {"missing option file", {"--read-wave-opt=" + missing_opt},
+         "lumivex_tb:error: cannot read wave option file '" + missing_opt + "': No such file or directory\n"},
+    };
+    if (!folder.empty()) {
+        for (const char *option : {"--fst=", "--vcdgz="}) {
+            const std::string path = folder + "/lumivex_new";
+            cases.push_back({option, {option + path},
+                             "lumivex_tb:error: cannot open waveform file '" + path + "': Permission denied\n"});
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(existing_opt, "/lumivex_tb/clk\n");
+        write_text(old_vcd, "an earlier run\n");
+        std::vector<std::string> args{"--stop-time=1ms", "--vcd=" + old_vcd};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult run = run_lumivex(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(read_file(existing_opt), "/lumivex_tb/clk\n");
+        EXPECT_EQ(read_file(old_vcd), "an earlier run\n");
+        EXPECT_EQ(std::ifstream(missing_opt).good(), false);
+    }
+    if (folder.empty())
+        GTEST_SKIP() << "no folder refuses new files here: the unwritable cases did not run";
+}
+
+}  // namespace
+}  // namespace e2e
