@@ -321,38 +321,40 @@ void Kernel::run_processes() {
 RunEnd Kernel::run() {
     initialize();
     const uint32_t stop_delta = m_options.stop_delta;
+    // Without a stop time no next time can lie beyond it.
     const rt_time stop_time = m_options.stop_time.value_or(RT_TIME_HIGH);
-    const bool has_stop_time = m_options.stop_time.has_value();
     for (;;) {
         if (interrupt_requested())
             return RunEnd::interrupted;  // finish() records the time step reached
-        const bool delta_cycle =
-            !m_update_queue.empty() ||
-            (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now);
-        rt_time next = m_now;
-        if (!delta_cycle) {
+        const bool timed_due = !m_timed_waits.empty() && m_timed_waits.next_time() == m_now;
+        if (!m_update_queue.empty() || timed_due) {
+            if (m_delta + 1 >= stop_delta)
+                return RunEnd::stop_delta;
+            ++m_delta;
+            if (!m_update_queue.empty() || !m_updated.empty())
+                update_signals();
+            if (timed_due)
+                resume_timed_waits();
+        } else {
             record_waves();
+            rt_time next;
             if (!m_timed_waits.empty())
                 next = m_timed_waits.next_time();
             else if (m_now < RT_TIME_HIGH)
                 next = RT_TIME_HIGH;  // one last cycle at the largest time
             else
                 return RunEnd::finished;
-        }
-        if (has_stop_time && next > stop_time) {
-            m_now = stop_time;
-            return RunEnd::stop_time;
-        }
-        if (delta_cycle) {
-            if (m_delta + 1 >= stop_delta)
-                return RunEnd::stop_delta;
-            ++m_delta;
-        } else {
+            if (next > stop_time) {
+                m_now = stop_time;
+                return RunEnd::stop_time;
+            }
             m_now = next;
             m_delta = 0;
+            // A new time step starts with no signal to update: only the flags of the last
+            // cycle are cleared, then the waits that end now resume.
+            clear_previous_activity();
+            resume_timed_waits();
         }
-        update_signals();
-        resume_timed_waits();
         run_processes();
     }
 }
