@@ -167,22 +167,10 @@ extern "C" void work__compteur_base__ARCH__arch_compteur_base__DECL_ELAB(void *i
  *  5. all ones wraps to zero without the sum;
  *  6. otherwise count_int + 1, whose result lives on the secondary stack until the release.
  * ------------------------------------------------------------------------------------------- */
-extern "C" void work__compteur_base__ARCH__arch_compteur_base__P0__PROC(void *instance)
+// Steps 5 and 6, out of line: the runs that stop at an earlier test (every falling clock edge,
+// half of all runs) then do not save and restore the registers that these steps use.
+[[gnu::noinline]] static void count_enabled_edge(CounterRecord *r)
 {
-    auto *r = static_cast<CounterRecord *>(instance);
-    if (*r->reset.value == STD_1) {
-        model::assign_vector_all(r->count_int, r->p0.drivers, STD_0);
-        return;
-    }
-    if (!ieee__std_logic_1164__rising_edge(*r->clk.value, r->clk.signal))
-        return;
-    if (*r->raz.value == STD_1) {
-        model::assign_vector_all(r->count_int, r->p0.drivers, STD_0);
-        return;
-    }
-    if (*r->ce.value != STD_1)
-        return;
-
     const rt_array count_int = {
         r->count_int_value,
         &work__compteur_base__ARCH__arch_compteur_base__count_int__OT__STL.bounds};
@@ -198,6 +186,24 @@ extern "C" void work__compteur_base__ARCH__arch_compteur_base__P0__PROC(void *in
         __rt_bound_check_failed(source_file, 26);
     model::assign_vector(r->count_int, r->p0.drivers, static_cast<const uint8_t *>(sum.base));
     __rt_stack2_release(mark);
+}
+
+extern "C" void work__compteur_base__ARCH__arch_compteur_base__P0__PROC(void *instance)
+{
+    auto *r = static_cast<CounterRecord *>(instance);
+    if (*r->reset.value == STD_1) {
+        model::assign_vector_all(r->count_int, r->p0.drivers, STD_0);
+        return;
+    }
+    if (!ieee__std_logic_1164__rising_edge(*r->clk.value, r->clk.signal))
+        return;
+    if (*r->raz.value == STD_1) {
+        model::assign_vector_all(r->count_int, r->p0.drivers, STD_0);
+        return;
+    }
+    if (*r->ce.value != STD_1)
+        return;
+    count_enabled_edge(r);
 }
 
 /* ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The secondary stack: one reserved block, bump allocation, release to a mark.
+// The secondary stack: one reserved block, bump allocation, release to a mark. Only the first
+// allocation and an overflow leave the inline path of stack2.h.
 #include "stack2.h"
 
 #include <cstdlib>
@@ -9,19 +10,16 @@ namespace rt {
 
 SecondaryStack::~SecondaryStack() { std::free(m_base); }
 
-void *SecondaryStack::allocate(std::size_t size) {
-    if (m_base == nullptr)
-        m_base = static_cast<unsigned char *>(std::aligned_alloc(16, m_capacity));
-    const std::size_t start = (m_top + 15) & ~std::size_t{15};
-    if (start + size > m_capacity)
+void *SecondaryStack::allocate_first_or_overflow(std::size_t size) {
+    if (m_base == nullptr) {
+        m_base = static_cast<unsigned char *>(std::aligned_alloc(alignment, m_capacity));
+        m_limit = m_capacity;
+    }
+    if (size > m_limit - m_top)
         fatal("secondary stack overflow");
-    m_top = start + size;
+    const uint64_t start = m_top;
+    m_top = start + round_up(size);
     return m_base + start;
-}
-
-void SecondaryStack::release(uint64_t mark) {
-    if (mark <= m_top)
-        m_top = mark;
 }
 
 constinit SecondaryStack program_stack2;

@@ -19,13 +19,16 @@ namespace {
  * leftmost element in the low byte:
  *   1. an element is '0', '1', 'L' or 'H' exactly when (code & 0xfa) == 0x02, so a word holds
  *      a metavalue exactly when ((w & 0xfa..fa) ^ 0x02..02) != 0;
- *   2. the numeric value of a valid element is bit 0 of its code;
- *   3. a run of n >= 8 elements ends with the word at n - 8, which may overlap the word before
+ *   2. an element is '0' or '1' exactly when (code & 0xfe) == 0x02: the fast paths take only
+ *      such words and leave every other operand to the general code;
+ *   3. the numeric value of a valid element is bit 0 of its code;
+ *   4. a run of n >= 8 elements ends with the word at n - 8, which may overlap the word before
  *      it: the tests only OR into accumulators, so an element seen twice changes nothing. */
 static_assert(std::endian::native == std::endian::little);
 
 constexpr uint64_t byte_ones = 0x0101010101010101;
 constexpr uint64_t class_mask = 0xfafafafafafafafa;
+constexpr uint64_t binary_mask = 0xfefefefefefefefe;
 constexpr uint64_t class_01 = 0x0202020202020202;
 
 uint64_t load_word(const uint8_t *p)
@@ -40,6 +43,9 @@ void store_word(uint8_t *p, uint64_t word) { std::memcpy(p, &word, sizeof word);
 // Nonzero when one of the bytes is a metavalue.
 constexpr uint64_t metavalue_bits(uint64_t word) { return (word & class_mask) ^ class_01; }
 constexpr uint64_t metavalue_bits(uint8_t code) { return (code & 0xfau) ^ 0x02u; }
+
+// Nonzero when one of the bytes is neither '0' nor '1' (a metavalue, 'L' or 'H').
+constexpr uint64_t non_binary_bits(uint64_t word) { return (word & binary_mask) ^ class_01; }
 
 // The value bits of eight elements as one byte, the leftmost element the most significant bit.
 // The product places byte j's bit 0 at bit 63 - j and no two partial products meet there.
@@ -173,11 +179,65 @@ bool add_ripple(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
     return true;
 }
 
-}  // namespace
+// What the fast path of "=" found: undecided when an element is neither '0' nor '1'.
+enum class Verdict { equal, differ, undecided };
 
-namespace rt::numeric_std {
+// "=" of two operands of the same length n >= 8 whose elements are all '0' or '1': the numbers
+// are equal exactly when the codes are. Any other element leaves the answer to the general code.
+[[gnu::always_inline]] inline Verdict equal_binary(const uint8_t *left, const uint8_t *right,
+                                                   size_t n)
+{
+    uint64_t other = 0;
+    uint64_t differ = 0;
+    const auto compare = [&](size_t k) {
+        const uint64_t a = load_word(left + k);
+        const uint64_t b = load_word(right + k);
+        other |= non_binary_bits(a) | non_binary_bits(b);
+        differ |= a ^ b;
+    };
+    for (size_t k = 0; k + 8 < n; k += 8)
+        compare(k);
+    compare(n - 8);
+    if (other != 0)
+        return Verdict::undecided;
+    return differ == 0 ? Verdict::equal : Verdict::differ;
+}
 
-bool equal(const rt_array &left, const rt_array &right)
+/* "+" of an operand of n >= 8 elements, all '0' or '1', and right < 256, when the carry stays
+ * within the eight rightmost elements (for right = 1: unless all eight are '1'):
+ *   1. the leading n - 8 elements are copied unchanged, a word at a time from the left; the last
+ *      copied word may reach into the rightmost eight, which are written after it;
+ *   2. the rightmost word is byte-reversed, so that the rightmost element is its low byte, and
+ *      OR-ed with 0xfe..fe: every byte is then 0xfe or 0xff, and a carry out of an element's
+ *      value bit ripples through the seven bits above it into the next element's. One integer
+ *      addition of right, spread one bit per byte, thus adds the eight elements;
+ *   3. a carry out of the top byte reaches the ninth element from the right: the function then
+ *      returns false and the general code computes the sum, as it does for any other element. */
+[[gnu::always_inline]] inline bool add_binary_low_word(uint8_t *sum, const uint8_t *left, size_t n,
+                                                       uint32_t right)
+{
+    assert(n >= 8 && right <= 0xff);
+    uint64_t other = 0;
+    for (size_t k = 0; k + 8 < n; k += 8) {
+        const uint64_t word = load_word(left + k);
+        other |= non_binary_bits(word);
+        store_word(sum + k, word);
+    }
+    const uint64_t low = load_word(left + n - 8);
+    other |= non_binary_bits(low);
+    // right's bit j at bit 8j: spread_bits puts it in byte 7 - j, the byte reversal in byte j.
+    const uint64_t addend = __builtin_bswap64(spread_bits(right) & byte_ones);
+    const uint64_t filled = __builtin_bswap64(low) | binary_mask;
+    uint64_t total;
+    const bool carry = __builtin_add_overflow(filled, addend, &total);
+    if ((other != 0) | carry)
+        return false;
+    store_word(sum + n - 8, __builtin_bswap64((total & byte_ones) | class_01));
+    return true;
+}
+
+// "=" of any two operands, by the general rules.
+[[gnu::noinline]] bool equal_general(const rt_array &left, const rt_array &right)
 {
     const size_t left_length = left.bounds->length;
     const size_t right_length = right.bounds->length;
@@ -206,6 +266,31 @@ bool equal(const rt_array &left, const rt_array &right)
     return scan.differ == 0;
 }
 
+// The n >= 1 elements of left + right, or all 'X' on a metavalue, by the general rules.
+[[gnu::noinline]] void add_general(uint8_t *sum, const uint8_t *left, size_t n, uint32_t right)
+{
+    const bool valid = n >= 8 && n <= 64 ? add_narrow(sum, left, n, right)
+                                         : add_ripple(sum, left, n, right);
+    if (!valid)
+        std::memset(sum, STD_X, n);
+}
+
+}  // namespace
+
+namespace rt::numeric_std {
+
+bool equal(const rt_array &left, const rt_array &right)
+{
+    const uint32_t length = left.bounds->length;
+    if (length >= 8 && length == right.bounds->length) {
+        const Verdict verdict = equal_binary(static_cast<const uint8_t *>(left.base),
+                                             static_cast<const uint8_t *>(right.base), length);
+        if (verdict != Verdict::undecided)
+            return verdict == Verdict::equal;
+    }
+    return equal_general(left, right);
+}
+
 void add(rt_array &result, const rt_array &left, int32_t right)
 {
     assert(right >= 0);
@@ -216,21 +301,18 @@ void add(rt_array &result, const rt_array &left, int32_t right)
         assertion_warning("NUMERIC_STD.TO_UNSIGNED: vector truncated");
 
     void *block = stack2().allocate(sizeof(rt_bounds) + length);
-    auto sum = static_cast<uint8_t *>(block) + sizeof(rt_bounds);
+    const auto sum = static_cast<uint8_t *>(block) + sizeof(rt_bounds);
+    const auto data = static_cast<const uint8_t *>(left.base);
+    const bool fast = length >= 8 && addend <= 0xff && add_binary_low_word(sum, data, length, addend);
+    if (length != 0 && !fast)
+        add_general(sum, data, length, addend);
+    // The bounds are written after the data, so the caller's length test reads a known value.
     // A null result keeps the standard's null range 0 downto 1.
     const rt_bounds bounds = length == 0
                                  ? rt_bounds{0, 1, RT_DIR_DOWNTO, 0}
                                  : rt_bounds{static_cast<int32_t>(length - 1), 0, RT_DIR_DOWNTO, length};
     result.bounds = ::new (block) rt_bounds(bounds);
     result.base = sum;
-    if (length == 0)
-        return;
-
-    auto data = static_cast<const uint8_t *>(left.base);
-    const bool valid = length >= 8 && length <= 64 ? add_narrow(sum, data, length, addend)
-                                                   : add_ripple(sum, data, length, addend);
-    if (!valid)
-        std::memset(sum, STD_X, length);
 }
 
 }  // namespace rt::numeric_std

@@ -211,6 +211,59 @@ TEST_F(NumericStd, PlusWithMetavalueGivesAllXWithoutWarning)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// Small addends on values ending in a run of '1's of every length up to twelve and the whole
+// operand: the carry stops inside the eight rightmost digits, just at their edge or beyond it.
+TEST_F(NumericStd, PlusCarriesOutOfTheRightmostDigits)
+{
+    std::mt19937_64 rng(256);
+    testing::internal::CaptureStdout();
+    for (uint32_t n : {8u, 9u, 15u, 16u, 17u, 27u, 28u, 29u, 63u, 64u, 65u, 100u}) {
+        std::vector<uint32_t> runs = {n};
+        for (uint32_t run = 0; run <= 12 && run < n; ++run)
+            runs.push_back(run);
+        for (uint32_t run : runs) {
+            // Random leading digits, a '0', then run digits '1'.
+            u128 value = random_value(rng, n) & ~low_bits(run + 1) & low_bits(n);
+            value |= low_bits(run);
+            for (uint32_t right : {0u, 1u, 2u, 3u, 127u, 128u, 254u, 255u, 256u, 257u, 65535u}) {
+                if (n < 32 && (right >> n) != 0)
+                    continue;  // truncated, which another test checks
+                SCOPED_TRACE("length " + std::to_string(n) + ", run " + std::to_string(run) +
+                             ", right " + std::to_string(right));
+                expect_sum(unsigned_of(value, n), static_cast<int32_t>(right), value + right);
+            }
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// One 'L' or 'H' or one metavalue at each storage position in turn, on both sides of every word
+// boundary of the data.
+TEST_F(NumericStd, PlusSeesOneOddDigitAnywhere)
+{
+    std::mt19937_64 rng(1993);
+    testing::internal::CaptureStdout();
+    for (uint32_t n : {8u, 9u, 16u, 17u, 28u, 65u}) {
+        for (uint32_t position = 0; position < n; ++position) {
+            const u128 value = random_value(rng, n);
+            const u128 weak = u128{1} << (n - 1 - position);
+            SCOPED_TRACE("operand " + literals(unsigned_of(value, n, weak).data));
+            for (int32_t right : {1, 200})
+                expect_sum(unsigned_of(value, n, weak), right, value + static_cast<uint32_t>(right));
+            for (uint8_t code : {STD_U, STD_X, STD_Z, STD_W, STD_DASH}) {
+                Operand left = unsigned_of(value, n);
+                left.data[position] = code;
+                EXPECT_EQ(literals(add(left, 1).data), std::string(n, 'X'));
+            }
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(NumericStd, PlusOnNullOperandGivesNullResult)
 {
     const Operand left{{}, {0, -1, RT_DIR_TO, 0}};
@@ -278,6 +331,53 @@ TEST_F(NumericStd, EqualMatchesIntegers)
             break;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Operands of one length that are the same number but for one storage position: a different
+// digit there, the same digit written 'L' or 'H' on either side, or a metavalue on either side.
+TEST_F(NumericStd, EqualOnOneLengthChecksEveryPosition)
+{
+    struct Case {
+        const char *what;
+        bool left_side;     // the odd digit is in left (else in right)
+        uint8_t code;       // what replaces the digit; 0xff: the other digit
+        bool expected;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"other digit", true, 0xff, false, false},
+        {"weak in left", true, STD_L, true, false},
+        {"weak in right", false, STD_L, true, false},
+        {"U in left", true, STD_U, false, true},
+        {"X in right", false, STD_X, false, true},
+        {"Z in left", true, STD_Z, false, true},
+        {"W in right", false, STD_W, false, true},
+        {"- in left", true, STD_DASH, false, true},
+    };
+    std::mt19937_64 rng(76);
+    for (uint32_t n : {8u, 9u, 16u, 17u, 28u, 65u}) {
+        for (uint32_t position = 0; position < n; ++position) {
+            const u128 value = random_value(rng, n);
+            for (const Case &c : cases) {
+                Operand left = unsigned_of(value, n), right = unsigned_of(value, n);
+                uint8_t &digit = (c.left_side ? left : right).data[position];
+                if (c.code == 0xff)
+                    digit = digit == STD_0 ? STD_1 : STD_0;
+                else if (c.code == STD_L)
+                    digit = digit == STD_0 ? STD_L : STD_H;
+                else
+                    digit = c.code;
+                SCOPED_TRACE(std::string(c.what) + ": " + literals(left.data) + " = " + literals(right.data));
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(equal(left, right), c.expected);
+                EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warns ? metavalue_line : "");
+            }
+            SCOPED_TRACE(literals(unsigned_of(value, n).data));
+            EXPECT_TRUE(equal(unsigned_of(value, n), unsigned_of(value, n)));
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
 }
 
 TEST_F(NumericStd, EqualReadsLAndHAsDigits)
