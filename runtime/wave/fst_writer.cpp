@@ -18,6 +18,7 @@
 
 #include "diagnostics.h"
 #include "wave/byte_sink.h"
+#include "wave/value_spelling.h"
 #include "wave/wave_layout.h"
 #include "wave/wave_writer.h"
 
@@ -26,9 +27,7 @@ namespace rt {
 namespace {
 
 // FST stores std_logic as its own characters; codes beyond '-' cannot occur and read X.
-constexpr char nine_values[] = "UX01ZWLH-";
-
-char fst_value(uint8_t code) { return code < 9 ? nine_values[code] : 'X'; }
+constexpr ValueSpelling fst_values("UX01ZWLH-", 'X');
 
 // The name of a declared type; an anonymous subtype is named by its base type.
 const char *type_name(const rti_common *type) {
@@ -104,6 +103,7 @@ struct FstTrace {
     uint32_t width;            // std_logic: number of elements; enumeration: bits of a code
     uint32_t first_code;       // enumeration: offset of code 0's bits in m_enum_codes
     uint32_t literal_count;    // enumeration: number of literals (0: std_logic)
+    bool contiguous;           // std_logic: the value bytes lie side by side
     bool dirty;                // queued in m_dirty for the current time step
 };
 
@@ -246,6 +246,7 @@ void FstWriter::start(const HierScope &top, uint32_t signal_count) {
         trace.first_value = static_cast<uint32_t>(m_values.size());
         trace.width = static_cast<uint32_t>(variable.values.size());
         m_values.insert(m_values.end(), variable.values.begin(), variable.values.end());
+        trace.contiguous = values_contiguous(variable.values);
         widest = std::max<std::size_t>(widest, trace.width);
     }
     describe(layout);
@@ -285,8 +286,12 @@ inline void FstWriter::emit(const FstTrace &trace) {
         return;
     }
     char *text = m_text.data();
-    for (uint32_t element = 0; element < trace.width; ++element)
-        text[element] = fst_value(*values[element]);
+    if (trace.contiguous) {
+        spell_contiguous(text, values[0], trace.width, fst_values);
+    } else {
+        for (uint32_t element = 0; element < trace.width; ++element)
+            text[element] = fst_values.chars[*values[element]];
+    }
     fstWriterEmitValueChange(m_context, trace.handle, text);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "wave/byte_sink.h"
+#include "wave/value_spelling.h"
 #include "wave/wave_layout.h"
 #include "wave/wave_writer.h"
 
@@ -21,16 +22,7 @@ namespace {
 constexpr std::size_t buffer_size = 256 * 1024;
 
 // VCD has four values: 'U', 'X', 'W' and '-' read x; '0' and 'L' 0; '1' and 'H' 1; 'Z' z.
-// Codes beyond '-' cannot occur in a std_logic signal; they read x as well.
-struct VcdValueTable {
-    char chars[256];
-    constexpr VcdValueTable() : chars() {
-        const char nine[] = "xx01zx01x";
-        for (int code = 0; code < 256; ++code)
-            chars[code] = code < 9 ? nine[code] : 'x';
-    }
-};
-constexpr VcdValueTable vcd_values;
+constexpr ValueSpelling vcd_values("xx01zx01x", 'x');
 
 // The date line is the same for every writer of one process, so that a plain and a compressed
 // file of one run hold the same text.
@@ -83,28 +75,6 @@ struct VcdTrace {
     bool contiguous;          // the value bytes lie side by side, left element first
     bool dirty;               // queued in m_dirty for the current time step
 };
-
-// The value bytes of a vector that lie side by side (every vector the model declares) are
-// spelled eight at a time while they all hold '0' or '1' (codes 2 and 3), the usual case.
-inline char *spell_contiguous(char *out, const uint8_t *bytes, uint32_t width) {
-    constexpr uint64_t every_byte = 0x0101010101010101;
-    uint32_t element = 0;
-    for (; element + 8 <= width; element += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + element, sizeof word);
-        if ((word & (0xfe * every_byte)) == 2 * every_byte) {
-            word += ('0' - 2) * every_byte;
-            std::memcpy(out, &word, sizeof word);
-            out += 8;
-        } else {
-            for (uint32_t k = 0; k < 8; ++k)
-                *out++ = vcd_values.chars[bytes[element + k]];
-        }
-    }
-    for (; element < width; ++element)
-        *out++ = vcd_values.chars[bytes[element]];
-    return out;
-}
 
 // Decimal digits of a time, two at a time from the right.
 inline char *spell_time(char *out, uint64_t t) {
@@ -196,9 +166,7 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
         trace.first_value = static_cast<uint32_t>(m_values.size());
         trace.width = static_cast<uint32_t>(variable.values.size());
         m_values.insert(m_values.end(), variable.values.begin(), variable.values.end());
-        trace.contiguous = true;
-        for (uint32_t element = 1; element < trace.width; ++element)
-            trace.contiguous = trace.contiguous && variable.values[element] == variable.values[0] + element;
+        trace.contiguous = values_contiguous(variable.values);
         if (variable.kind == ValueKind::enumeration)
             trace.form = TraceForm::enumeration;
         else
@@ -296,7 +264,7 @@ inline void VcdWriter::write_value(const VcdTrace &trace) {
     case TraceForm::vector:
         *out++ = 'b';
         if (trace.contiguous) {
-            out = spell_contiguous(out, values[0], trace.width);
+            out = spell_contiguous(out, values[0], trace.width, vcd_values);
         } else {
             for (uint32_t element = 0; element < trace.width; ++element)
                 *out++ = vcd_values.chars[*values[element]];
