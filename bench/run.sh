@@ -28,7 +28,8 @@ if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
   echo "build failed" >&2
   exit 1
 fi
-program="$build/testbench/lumivex_tb"
+# PROGRAM=path measures another build of the program (e.g. an earlier commit) against the same cases.
+program="${PROGRAM:-$build/testbench/lumivex_tb}"
 measure="$build/bench/measure"
 
 # One clock cycle of the testbench is 83.333 us; simulated times are in femtoseconds.
