@@ -212,7 +212,7 @@ void Kernel::finish() {
 //   5. No queue grows beyond the capacity reserved by end_elaboration(): nothing allocates.
 // ============================================================================================
 
-uint8_t Kernel::driving_value(const Signal &s) const {
+inline uint8_t Kernel::driving_value(const Signal &s) const {
     if (s.single_driver != nullptr)
         return *s.single_driver;
     const std::size_t n = s.drivers.size();
@@ -251,9 +251,10 @@ void Kernel::initialize() {
     }
     for (auto &p : m_processes)
         run_one(p.get());
+    m_running = nullptr;
 }
 
-void Kernel::clear_previous_activity() {
+inline void Kernel::clear_previous_activity() {
     for (Signal *s : m_updated) {
         s->head.event = 0;
         s->head.active = 0;
@@ -261,7 +262,7 @@ void Kernel::clear_previous_activity() {
     m_updated.clear();
 }
 
-void Kernel::update_signals() {
+inline void Kernel::update_signals() {
     clear_previous_activity();
     m_updated.swap(m_update_queue);
     const rt_time now = m_now;
@@ -291,7 +292,7 @@ void Kernel::update_signals() {
     }
 }
 
-void Kernel::resume_timed_waits() {
+inline void Kernel::resume_timed_waits() {
     while (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now) {
         Process *p = m_timed_waits.pop();
         if (!p->run_queued && !p->ended) {
@@ -301,21 +302,21 @@ void Kernel::resume_timed_waits() {
     }
 }
 
-void Kernel::run_one(Process *p) {
+inline void Kernel::run_one(Process *p) {
     m_running = p;
     p->body(p->instance);
-    m_running = nullptr;
     if (m_checks && p->sensitized && !stack2().empty())
         fatal_non_empty_stack2();
 }
 
-void Kernel::run_processes() {
+inline void Kernel::run_processes() {
     // A process run cannot resume another in the same cycle, so the queue is stable here.
     for (Process *p : m_run_queue) {
         p->run_queued = false;
         run_one(p);
     }
     m_run_queue.clear();
+    m_running = nullptr;  // between cycles no process runs
 }
 
 RunEnd Kernel::run() {

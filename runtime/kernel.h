@@ -92,13 +92,14 @@ public:
 
 private:
     void initialize();
-    void update_signals();
-    void resume_timed_waits();
-    void run_processes();
-    void run_one(Process *p);
+    // The phases of the cycle are inlined into run(), so that its state stays in registers.
+    [[gnu::always_inline]] inline void update_signals();
+    [[gnu::always_inline]] inline void resume_timed_waits();
+    [[gnu::always_inline]] inline void run_processes();
+    [[gnu::always_inline]] inline void run_one(Process *p);
     void record_waves();
     uint8_t driving_value(const Signal &s) const;
-    void clear_previous_activity();
+    [[gnu::always_inline]] inline void clear_previous_activity();
 
     static Kernel *s_current;                        // the kernel the ABI operations act on
 
