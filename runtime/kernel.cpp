@@ -218,7 +218,7 @@ inline uint8_t Kernel::driving_value(const Signal &s) const {
     const std::size_t n = s.drivers.size();
     if (n == 0)
         return s.head.driving_value.e8;
-    uint8_t *scratch = const_cast<uint8_t *>(m_resolve_scratch.data());
+    uint8_t *scratch = m_resolve_scratch.data();
     for (std::size_t i = 0; i < n; ++i)
         scratch[i] = *s.drivers[i].byte;
     return s.resolver(s.resolver_instance, scratch, static_cast<uint32_t>(n));

@@ -128,7 +128,7 @@ private:
     FixedQueue<Signal> m_updated;                    // signals updated in the last update phase
     FixedQueue<Process> m_run_queue;                 // processes resumed, in resumption order
     TimedWaitQueue m_timed_waits;                    // pending timed waits
-    std::vector<uint8_t> m_resolve_scratch;          // driver values of a resolved signal
+    mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
     // Waveforms.
     std::vector<std::unique_ptr<WaveWriter>> m_wave_writers;  // every requested file
