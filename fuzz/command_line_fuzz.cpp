@@ -73,10 +73,24 @@ UNTRACED std::optional<rt_time> expected_stop_time(std::string_view value) {
     for (const Unit &unit : units) {
         if (value.size() <= unit.name.size() || !value.ends_with(unit.name))
             continue;
-        const std::string_view digits = value.substr(0, value.size() - unit.name.size());
-        if (!all_digits(digits))
+        const std::string_view number = value.substr(0, value.size() - unit.name.size());
+        // An integer part and an optional fraction, each of one digit or more.
+        const std::size_t point = number.find('.');
+        const std::string_view digits = number.substr(0, point);
+        std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+        if (!all_digits(digits) || (point != std::string_view::npos && !all_digits(fraction)))
             return std::nullopt;
-        const unsigned __int128 femtoseconds = saturated_value(digits) * unit.femtoseconds;
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.remove_suffix(1);
+        unsigned __int128 scale = 1;
+        for (std::size_t k = 0; k < fraction.size() && scale <= unit.femtoseconds; ++k)
+            scale *= 10;
+        if (scale > unit.femtoseconds)
+            return std::nullopt;  // finer than a femtosecond
+        const unsigned __int128 femtoseconds =
+            saturated_value(digits) * unit.femtoseconds +
+            (fraction.empty() ? 0 : saturated_value(fraction) * unit.femtoseconds / scale);
         if (femtoseconds > static_cast<unsigned __int128>(RT_TIME_HIGH))
             return std::nullopt;
         return static_cast<rt_time>(femtoseconds);

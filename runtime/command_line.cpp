@@ -70,6 +70,8 @@ bool digits_value(std::string_view digits, uint64_t limit, uint64_t *result) {
     return true;
 }
 
+// A stop time: digits, an optional fraction ("2.5sec"), then the unit. The value must be a whole
+// number of femtoseconds, the resolution of time, and not beyond the largest time.
 rt_time parse_stop_time(std::string_view text) {
     struct Unit {
         std::string_view name; // suffix as written
@@ -83,24 +85,51 @@ rt_time parse_stop_time(std::string_view text) {
         {"ms", 1000000000000},
         {"sec", 1000000000000000},
     };
-    std::size_t digit_count = 0;
-    while (digit_count < text.size() && text[digit_count] >= '0' && text[digit_count] <= '9')
-        ++digit_count;
-    const std::string_view digits = text.substr(0, digit_count);
-    const std::string_view suffix = text.substr(digit_count);
+    const auto digits_from = [&text](std::size_t start) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return end;
+    };
+    const std::size_t integer_end = digits_from(0);
+    std::string_view digits = text.substr(0, integer_end);
+    std::string_view fraction;
+    std::size_t suffix_start = integer_end;
+    bool has_point = false;
+    if (integer_end < text.size() && text[integer_end] == '.') {
+        has_point = true;
+        suffix_start = digits_from(integer_end + 1);
+        fraction = text.substr(integer_end + 1, suffix_start - integer_end - 1);
+    }
+    const std::string_view suffix = text.substr(suffix_start);
     const Unit *unit = nullptr;
     for (const Unit &candidate : units)
         if (candidate.name == suffix)
             unit = &candidate;
-    if (digits.empty() || unit == nullptr)
+    if (digits.empty() || (has_point && fraction.empty()) || unit == nullptr)
         fatal_bad_option_value("--stop-time", text, stop_time_expected);
+
+    // Trailing zeros of the fraction change nothing; the other digits must land on whole
+    // femtoseconds, so there may be at most as many as the unit has powers of ten.
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    uint64_t scale = 1;  // 10 to the number of fraction digits, at most the unit
+    for (std::size_t k = 0; k < fraction.size(); ++k) {
+        if (scale == unit->femtoseconds)
+            fatal_bad_option_value("--stop-time", text, "finer than the resolution of 1 fs");
+        scale *= 10;
+    }
+    uint64_t fraction_value = 0;  // below scale, so below 10^15: no overflow
+    digits_value(fraction, UINT64_MAX, &fraction_value);
+    const uint64_t fraction_fs = fraction_value * (unit->femtoseconds / scale);
 
     const uint64_t high = static_cast<uint64_t>(RT_TIME_HIGH);
     uint64_t count = 0;
-    if (!digits_value(digits, high / unit->femtoseconds, &count))
+    if (!digits_value(digits, high / unit->femtoseconds, &count) ||
+        count * unit->femtoseconds > high - fraction_fs)
         fatal_bad_option_value("--stop-time", text,
                                "larger than the largest time, " + format_time(RT_TIME_HIGH));
-    return static_cast<rt_time>(count * unit->femtoseconds);
+    return static_cast<rt_time>(count * unit->femtoseconds + fraction_fs);
 }
 
 uint32_t parse_stop_delta(std::string_view text) {

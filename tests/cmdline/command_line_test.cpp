@@ -81,6 +81,14 @@ TEST_F(CommandLine, AcceptedCommandLines) {
         {{"--stop-time=9223372036854775807fs"}, [](RunOptions &o) { o.stop_time = INT64_MAX; }},
         {{"--stop-time=9223372ms"}, [](RunOptions &o) { o.stop_time = 9223372 * ms; }},
         {{"--stop-time=1ms", "--stop-time=2ns"}, [](RunOptions &o) { o.stop_time = 2 * ns; }},
+        // A fraction is exact as long as it lands on whole femtoseconds.
+        {{"--stop-time=1.5ns"}, [](RunOptions &o) { o.stop_time = 1500000; }},
+        {{"--stop-time=2.5sec"}, [](RunOptions &o) { o.stop_time = 2500 * ms; }},
+        {{"--stop-time=41.6665us"}, [](RunOptions &o) { o.stop_time = 41666500 * ps; }},
+        {{"--stop-time=1.0005376645sec"}, [](RunOptions &o) { o.stop_time = 1000537664500000; }},
+        {{"--stop-time=0.001ps"}, [](RunOptions &o) { o.stop_time = 1; }},
+        {{"--stop-time=3.000fs"}, [](RunOptions &o) { o.stop_time = 3; }},
+        {{"--stop-time=9223.372036854775807sec"}, [](RunOptions &o) { o.stop_time = INT64_MAX; }},
         {{"--stop-delta=1"}, [](RunOptions &o) { o.stop_delta = 1; }},
         {{"--stop-delta=4294967295"}, [](RunOptions &o) { o.stop_delta = 4294967295u; }},
         {{"--vcd=-"}, [](RunOptions &o) { o.vcd = "-"; }},
@@ -139,6 +147,7 @@ TEST_F(CommandLine, RejectedCommandLines) {
     const std::string stop_time_expected =
         " (expected a number followed by fs, ps, ns, us, ms or sec)\n";
     const std::string too_large = " (larger than the largest time, 9223372036854775807fs)\n";
+    const std::string too_fine = " (finer than the resolution of 1 fs)\n";
     const std::string delta_expected = " (expected a positive integer up to 4294967295)\n";
     const std::string file_expected = " (expected a file name)\n";
     const std::string generic_expected = " (expected -gNAME=VALUE)\n";
@@ -165,7 +174,13 @@ TEST_F(CommandLine, RejectedCommandLines) {
         {{"--stop-time=1 xs"}, error + "bad value for --stop-time: '1 xs'" + stop_time_expected},
         {{"--stop-time=1 ns"}, error + "bad value for --stop-time: '1 ns'" + stop_time_expected},
         {{"--stop-time=1NS"}, error + "bad value for --stop-time: '1NS'" + stop_time_expected},
-        {{"--stop-time=1.5ns"}, error + "bad value for --stop-time: '1.5ns'" + stop_time_expected},
+        {{"--stop-time=1.ns"}, error + "bad value for --stop-time: '1.ns'" + stop_time_expected},
+        {{"--stop-time=.5ns"}, error + "bad value for --stop-time: '.5ns'" + stop_time_expected},
+        {{"--stop-time=1.5.5ns"}, error + "bad value for --stop-time: '1.5.5ns'" + stop_time_expected},
+        {{"--stop-time=1.5fs"}, error + "bad value for --stop-time: '1.5fs'" + too_fine},
+        {{"--stop-time=0.0001ps"}, error + "bad value for --stop-time: '0.0001ps'" + too_fine},
+        {{"--stop-time=9223.372036854775808sec"},
+         error + "bad value for --stop-time: '9223.372036854775808sec'" + too_large},
         {{"--stop-time=+1ns"}, error + "bad value for --stop-time: '+1ns'" + stop_time_expected},
         {{"--stop-time=ns"}, error + "bad value for --stop-time: 'ns'" + stop_time_expected},
         {{"--stop-time=1s"}, error + "bad value for --stop-time: '1s'" + stop_time_expected},
