@@ -199,9 +199,12 @@ void Kernel::finish() {
 //                         which resumes the signal's readers;
 //   resume_timed_waits()  every process whose timed wait ends now is resumed;
 //   run_processes()       every resumed process runs once, in the order of resumption.
-// Between cycles: a signal still queued makes the next cycle a delta cycle at the same time;
-// otherwise the waveform writers record the time step just ended and time advances to the
-// earliest timed wait (or to the largest time, for one last cycle, when none is left).
+// Between cycles: a signal still queued, or a wait that ends at the current time, makes the next
+// cycle a delta cycle at the same time; otherwise the waveform writers record the time step just
+// ended and time advances to the earliest timed wait (or to the largest time, for one last cycle,
+// when none is left). A cycle that starts a time step has no signal queued: it only clears the
+// flags of the last cycle before its waits resume. The stop tests run before each cycle.
+// Interrupts are read there too, so a run always stops between two cycles.
 //
 // Invariants:
 //   1. A signal is in m_update_queue if and only if its update_queued flag is set.
