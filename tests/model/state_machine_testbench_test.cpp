@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
-#include "state_machine_bench.h"
+#include "state_machine_testbench.h"
 #include "vcd_reader.h"
 
 namespace bench {
@@ -274,7 +274,7 @@ TEST(MeOutputs, ACountChangeInLed2RunsP1OnceAndAChangeOfEtatSvRunsNothing) {
 // The whole cycle in the waveform: each state begins at the time of its edge, etat_sv leads by
 // the count that reaches the threshold.
 TEST(MeOutputs, WaveformShowsTheCycleOfStatesAtTheEdgeTimes) {
-    const std::string path = e2e::temp_file("state_machine_bench.vcd");
+    const std::string path = e2e::temp_file("state_machine_testbench.vcd");
     const std::vector<MeRow> rows = reach("init") + std::vector<MeRow>{{.clk = '1'}};
     // Rows: 0 reset, 10 release, 20 count 12000, 30 edge, 50 count 24000, 60 edge,
     // 80 count 36000, 90 edge, 110 edge.

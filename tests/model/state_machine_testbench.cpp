@@ -1,6 +1,6 @@
 // The state machine's bench: its type information, instance record, stimulus process and
 // elaboration, built through the same operations as the real testbench; me0 is the real machine.
-#include "state_machine_bench.h"
+#include "state_machine_testbench.h"
 
 #include <cstddef>
 #include <string>

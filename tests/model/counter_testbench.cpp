@@ -1,6 +1,6 @@
 // The counter's bench: its type information, instance record, stimulus process and elaboration,
 // built through the same operations as the real testbench; the counter itself is the real one.
-#include "counter_bench.h"
+#include "counter_testbench.h"
 
 #include <cstddef>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The unit benches' shared helpers: value texts, the stimulus stepping and the program run.
-#include "unit_bench.h"
+#include "unit_testbench.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unit_bench.h"
+#include "unit_testbench.h"
 
 namespace bench {
 
@@ -19,7 +19,7 @@ struct CounterRow {
     char ce = 0;
     char raz = 0;
     // A register loaded with this number: count_int, P0's drivers and the driving values take it
-    // at once, without an event, before the row's inputs are assigned (see counter_bench.cpp).
+    // at once, without an event, before the row's inputs are assigned (see counter_testbench.cpp).
     std::optional<uint32_t> load = std::nullopt;
 };
 

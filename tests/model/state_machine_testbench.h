@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "unit_bench.h"
+#include "unit_testbench.h"
 
 namespace bench {
 

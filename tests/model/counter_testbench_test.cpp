@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "counter_bench.h"
+#include "counter_testbench.h"
 #include "run_program.h"
 #include "vcd_reader.h"
 
@@ -229,7 +229,7 @@ TEST(CounterOutput, CountFollowsCountIntOneDeltaCycleLater) {
 // In the waveform, count_int and count take each value in the time step of the edge (or the
 // reset) that causes it.
 TEST(CounterOutput, WaveformShowsEachValueAtTheTimeOfItsCause) {
-    const std::string path = e2e::temp_file("counter_bench.vcd");
+    const std::string path = e2e::temp_file("counter_testbench.vcd");
     const std::vector<CounterRow> rows = {
         {.clk = '0', .reset = '0', .ce = '1', .raz = '0'},  // 0 fs
         {.clk = '1'},                                       // 10 fs: 'X'
