@@ -1,6 +1,7 @@
 // The runtime's messages: every text it prints, the line prefixes and the time format. Each line
 // leaves in one write followed by a flush, so that it keeps its place among the program's output.
 #include "diagnostics.h"
+#include "time_resolution.h"
 
 #include <csignal>
 
@@ -73,11 +74,15 @@ void hold_closed_standard_streams() {
 }
 
 std::string format_time(rt_time t) {
-    // Work on the magnitude as unsigned, so that the most negative time has one too.
+    // Work on the magnitude as unsigned, so that the most negative time has one too; a time in
+    // seconds is written in milliseconds, which needs more than 64 bits near the largest time.
     const bool negative = t < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
+    unsigned __int128 magnitude = negative ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
     static const char *const units[] = {"fs", "ps", "ns", "us", "ms"};
-    std::size_t unit = 0;
+    const int exponent = time_resolution().exponent;
+    std::size_t unit = exponent >= -3 ? 4 : static_cast<std::size_t>((exponent + 15) / 3);
+    if (exponent == 0)
+        magnitude *= 1000;
     if (magnitude == 0) {
         unit = 4;
     } else {
@@ -86,8 +91,14 @@ std::string format_time(rt_time t) {
             ++unit;
         }
     }
+    char digits[48];
+    char *p = digits + sizeof digits;
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
     std::string text = negative ? "-" : "";
-    text += std::to_string(magnitude);
+    text.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
     text += units[unit];
     return text;
 }

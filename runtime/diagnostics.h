@@ -32,7 +32,8 @@ bool diagnostics_output_failed();
 // (and the diagnostics with it) and every write to it still fails with EBADF.
 void hold_closed_standard_streams();
 
-// The time in the largest of fs, ps, ns, us, ms in which it is whole: "41666500ps", "1ms", "0ms".
+// The time, in units of the time resolution, in the largest of fs, ps, ns, us, ms in which it is
+// whole: "41666500ps", "1ms", "0ms".
 std::string format_time(rt_time t);
 
 // "<program>:error: <message>", then throws FatalError.

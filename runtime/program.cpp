@@ -14,6 +14,7 @@
 #include "interrupts.h"
 #include "kernel.h"
 #include "rti_walk.h"
+#include "time_resolution.h"
 #include "wave/byte_sink.h"
 #include "wave/wave_opt.h"
 #include "wave/wave_writer.h"
@@ -23,16 +24,15 @@ namespace rt {
 namespace {
 
 // The flag string of the model: the third and fourth characters must match the runtime's
-// code generation, the fifth selects the time resolution (femtoseconds for "-" and "f").
+// code generation, the fifth selects the time resolution (femtoseconds for "-" and "f"), the
+// unit of every time value the model hands over.
 void check_flag_string(const char *flags) {
     if (flags == nullptr || flags[0] == '\0' || flags[1] == '\0' || flags[2] != 'i' || flags[3] != 'T')
         fatal_inconsistent_flags();
-    switch (flags[4]) {
-    case '-': case 'f': case 'p': case 'n': case 'u': case 'm': case 's':
-        break;
-    default:
+    const std::optional<TimeResolution> resolution = resolution_of_flag(flags[4]);
+    if (!resolution)
         fatal_unhandled_time_resolution();
-    }
+    select_time_resolution(*resolution);
 }
 
 // Every waveform path must be writable before any file is truncated, so that an error about one
@@ -80,6 +80,7 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
     hold_closed_standard_streams();
     set_program_name(argc > 0 && argv[0] != nullptr ? argv[0] : "lumivex_tb");
     install_interrupt_handlers();
+    select_time_resolution(*resolution_of_flag('f'));
 
     RunOptions options;
     try {
@@ -92,6 +93,9 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
         if (!options.wave.empty())
             fatal_option_not_provided("--wave");
         check_flag_string(model.flag_string);
+        // The command line gives femtoseconds; the kernel counts in the model's unit.
+        if (options.stop_time)
+            options.stop_time = femtoseconds_to_units(*options.stop_time);
     } catch (FatalError &) {
         return 1;
     }

@@ -17,6 +17,7 @@
 #include "fstapi.h"
 
 #include "diagnostics.h"
+#include "time_resolution.h"
 #include "wave/byte_sink.h"
 #include "wave/value_spelling.h"
 #include "wave/wave_layout.h"
@@ -234,7 +235,7 @@ void FstWriter::start(const HierScope &top, uint32_t signal_count) {
     m_started = true;
     const WaveLayout layout = build_wave_layout(top, true);
     fstWriterSetFileType(m_context, FST_FT_VHDL);
-    fstWriterSetTimescale(m_context, -15);
+    fstWriterSetTimescale(m_context, time_resolution().exponent);
     fstWriterSetVersion(m_context, "lumivex_tb runtime");
     fstWriterSetPackType(m_context, FST_WR_PT_LZ4);
 

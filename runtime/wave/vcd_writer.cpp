@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "time_resolution.h"
 #include "wave/byte_sink.h"
 #include "wave/value_spelling.h"
 #include "wave/wave_layout.h"
@@ -201,7 +202,9 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
 void VcdWriter::describe(const WaveLayout &layout) {
     put("$date ");
     put(process_date());
-    put(" $end\n$version lumivex_tb runtime $end\n$timescale 1 fs $end\n");
+    put(" $end\n$version lumivex_tb runtime $end\n$timescale 1 ");
+    put(time_resolution().name);
+    put(" $end\n");
     for (const LayoutItem &item : layout.items) {
         switch (item.kind) {
         case LayoutItemKind::scope_begin:

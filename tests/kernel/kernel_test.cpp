@@ -446,3 +446,36 @@ TEST(KernelActivity, UnchangedAssignmentUnderActivityAllUpdatesWithoutEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KernelElaboration, TheFlagStringSelectsTheUnitOfTime) {
+    struct Case {
+        const char *flags;
+        std::string stop;       // --stop-time value
+        std::string out;        // the closing message
+        std::string timescale;  // in the VCD
+        const char *first_rise; // the clock (period 20 units) first rises at 10 units
+    };
+    const Case cases[] = {
+        {"93iT-", "25fs", "fix:info: simulation stopped by --stop-time @25fs\n", "1 fs", "#10\n"},
+        {"93iTp", "25ps", "fix:info: simulation stopped by --stop-time @25ps\n", "1 ps", "#10\n"},
+        // 1500 ps is 1 whole ns and a half: the run stops after the last step not beyond it.
+        {"93iTn", "1500ps", "fix:info: simulation stopped by --stop-time @1ns\n", "1 ns", "#0\n"},
+        {"93iTs", "30sec", "fix:info: simulation stopped by --stop-time @30000ms\n", "1 s", "#10\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        Scenario sc;
+        sc.statements = [](Record &r) { register_clock(r); };
+        const std::string vcd = temp_path(std::string("resolution_") + c.flags[4] + ".vcd");
+        auto result = fixture::run(sc, {"--stop-time=" + c.stop, "--vcd=" + vcd}, c.flags);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+        const std::string text = read_file(vcd);
+        EXPECT_NE(text.find("$timescale " + c.timescale + " $end"), std::string::npos);
+        EXPECT_NE(text.find(c.first_rise), std::string::npos);
+    }
+}
+
+}  // namespace

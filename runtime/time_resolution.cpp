@@ -1,0 +1,34 @@
+// The resolutions that a flag string can select, and the one in force.
+#include "time_resolution.h"
+
+namespace rt {
+
+namespace {
+
+constexpr TimeResolution resolutions[] = {
+    {'f', -15, 1, "fs"},
+    {'p', -12, 1000, "ps"},
+    {'n', -9, 1000000, "ns"},
+    {'u', -6, 1000000000, "us"},
+    {'m', -3, 1000000000000, "ms"},
+    {'s', 0, 1000000000000000, "s"},
+};
+
+TimeResolution current = resolutions[0];
+
+}  // namespace
+
+std::optional<TimeResolution> resolution_of_flag(char flag) {
+    if (flag == '-')
+        flag = 'f';
+    for (const TimeResolution &r : resolutions)
+        if (r.flag == flag)
+            return r;
+    return std::nullopt;
+}
+
+const TimeResolution &time_resolution() { return current; }
+
+void select_time_resolution(const TimeResolution &resolution) { current = resolution; }
+
+}  // namespace rt
