@@ -235,6 +235,12 @@ void fatal_file_problem(const char *action, const std::string &path, std::string
     fatal(std::string("cannot ") + action + " '" + path + "': " + std::string(reason));
 }
 
+void fatal_same_output_file(const std::string &path, std::string_view first,
+                            std::string_view second) {
+    fatal("'" + path + "' is given to both " + std::string(first) + " and " + std::string(second) +
+          ": each output needs a file of its own");
+}
+
 void fatal_wave_opt_exists(const std::string &path) {
     fatal("wave option file '" + path + "' already exists: it is never overwritten");
 }

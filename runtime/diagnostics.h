@@ -73,6 +73,9 @@ void report(std::string_view file, int line, int column, rt_time now, bool asser
 [[noreturn]] void fatal_file_problem(const char *action, const std::string &path,
                                      std::string_view reason);
 [[noreturn]] void fatal_wave_opt_exists(const std::string &path);
+// Two output options name one file: "'<path>' is given to both <first> and <second>: ...".
+[[noreturn]] void fatal_same_output_file(const std::string &path, std::string_view first,
+                                         std::string_view second);
 [[noreturn]] void fatal_wave_opt_line(const std::string &path, std::size_t line,
                                       std::string_view problem);
 // Closing lines of the two recovery points.

@@ -3,7 +3,10 @@
 // run's (finish steps, then "simulation failed").
 #include "program.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -35,6 +38,31 @@ void check_flag_string(const char *flags) {
     select_time_resolution(*resolution);
 }
 
+// Two outputs in one file would overwrite each other: refuse the same path (or two paths of one
+// existing file) given to two options.
+void check_distinct_outputs(const RunOptions &options) {
+    const std::pair<const char *, const std::string *> outputs[] = {
+        {"--vcd=", &options.vcd}, {"--vcdgz=", &options.vcdgz}, {"--fst=", &options.fst},
+        {"--write-wave-opt=", &options.write_wave_opt}};
+    const auto same_file = [](const std::string &a, const std::string &b) {
+        if (a == b)
+            return true;
+        struct stat sa {}, sb {};
+        return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+               sa.st_ino == sb.st_ino;
+    };
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const std::string &a = *outputs[i].second;
+        if (a.empty() || a == "-")
+            continue;
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const std::string &b = *outputs[j].second;
+            if (!b.empty() && b != "-" && same_file(a, b))
+                fatal_same_output_file(b, outputs[i].first, outputs[j].first);
+        }
+    }
+}
+
 // Every waveform path must be writable before any file is truncated, so that an error about one
 // file leaves every other existing file as it was. Files that the check itself created are
 // removed again when a later one fails.
@@ -56,6 +84,7 @@ void probe_wave_files(const RunOptions &options) {
 // The hierarchy that the waveform files record: everything, or what --read-wave-opt selects.
 // --write-wave-opt lists it. Then every requested file is opened.
 HierScope set_up_waves(Kernel &kernel, const RunOptions &options) {
+    check_distinct_outputs(options);
     HierScope top = build_hierarchy(TopInfo{kernel.top_architecture(), kernel.top_instance()});
     if (!options.read_wave_opt.empty())
         top = select_signals(top, options.read_wave_opt);

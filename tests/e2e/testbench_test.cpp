@@ -1,5 +1,6 @@
 // End-to-end runs of the program: the testbench's clock and stimulus in the VCD, the stop
 // messages, and the command line's errors.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,42 @@ TEST(CommandLine, HelpListsTheMainOptions) {
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--stop-time=", "--vcd=", "--stop-delta="})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(CommandLine, OneFileForTwoOutputsIsRefusedAndLeftAlone_bad) {
+    const std::string path = temp_file("shared_output");
+    struct Case {
+        std::vector<std::string> options;  // each followed by the shared path
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--vcd=", "--vcdgz="}, "--vcd= and --vcdgz="},
+        {{"--vcd=", "--fst="}, "--vcd= and --fst="},
+        {{"--fst=", "--write-wave-opt="}, "--fst= and --write-wave-opt="},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        {
+            std::FILE *f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs("earlier contents\n", f);
+            std::fclose(f);
+        }
+        std::vector<std::string> args{"--stop-time=1us"};
+        for (const std::string &option : c.options)
+            args.push_back(option + path);
+        RunResult run = run_lumivex(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "lumivex_tb:error: '" + path + "' is given to both " + c.message +
+                               ": each output needs a file of its own\n");
+        EXPECT_EQ(read_file(path), "earlier contents\n");
+    }
 }
 
 }  // namespace
