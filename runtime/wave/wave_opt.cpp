@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "interrupts.h"
 #include "wave/byte_sink.h"
 
 namespace rt {
@@ -46,6 +47,10 @@ void write_all(int fd, std::string_view text, const std::string &path) {
     }
 }
 
+// A selection file lists a few hundred paths at most; a larger input (a device such as
+// /dev/zero, a wrong file) is refused rather than read without end.
+constexpr std::size_t largest_wave_opt_file = std::size_t{16} << 20;
+
 std::string read_file(const std::string &path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -55,7 +60,7 @@ std::string read_file(const std::string &path) {
     for (;;) {
         const ssize_t got = ::read(fd, block, sizeof block);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && !interrupt_requested())
                 continue;
             const int saved_errno = errno;
             ::close(fd);
@@ -64,6 +69,10 @@ std::string read_file(const std::string &path) {
         if (got == 0)
             break;
         text.append(block, static_cast<std::size_t>(got));
+        if (text.size() > largest_wave_opt_file) {
+            ::close(fd);
+            fatal_file_problem("read wave option file", path, "larger than 16 MiB");
+        }
     }
     ::close(fd);
     return text;

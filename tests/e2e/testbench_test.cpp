@@ -77,6 +77,8 @@ TEST(CommandLine, ErrorsEndTheProgramWithAMessageAndStatusOne) {
          "lumivex_tb:error: cannot find in top entity generic 'width'\n"
          "lumivex_tb:error: error during elaboration\n"},
         {{"--stop-time=1us", "--vcd=/nonexistent-dir/x.vcd"}, "lumivex_tb:error: "},
+        {{"--stop-time=1us", "--read-wave-opt=/dev/zero"},
+         "lumivex_tb:error: cannot read wave option file '/dev/zero': larger than 16 MiB\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.front());
