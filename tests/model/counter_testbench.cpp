@@ -11,13 +11,13 @@
 #include "model_signals.h"
 #include "model_units.h"
 
-namespace bench {
+namespace unit_tb {
 
 namespace {
 
 static_assert(model::vector_length == width);
 
-struct CounterBenchRecord {
+struct CounterTestbenchRecord {
     struct Stimulus {
         StimulusState state;  // resumption state
         uint8_t clk;          // drivers of the four inputs
@@ -38,37 +38,25 @@ struct CounterBenchRecord {
 };
 
 const char source_file[] = "compteur_tb";
-constexpr const rti_common *std_logic = &ieee__std_logic_1164__std_logic__RTI.common;
-
-const rt_layout count_layout = {width, width * sizeof(rt_signal *), {27, 0, RT_DIR_DOWNTO, width}};
-const rtin_subtype_composite count_subtype = {
-    {RTIK_SUBTYPE_ARRAY, 0, RTI_TYPE_ANONYMOUS, 0}, nullptr,
-    &ieee__std_logic_1164__std_logic_vector__RTI.common, &count_layout};
-
-const rti_common *const no_children[] = {nullptr};
 const rtin_block_filename entity_rti = {
     {RTIK_ENTITY, 1, 0, 0}, "compteur_tb", 0, RTI_LINECOL(1, 8), &work__RTI.common, 0, no_children,
     source_file};
 
 extern const rtin_block_filename arch_rti;
 
-constexpr rtin_object scalar(const char *name, size_t loc, uint32_t column) {
-    return {{RTIK_SIGNAL, 1, RTI_MODE_PLAIN, 0}, name, loc, std_logic, RTI_LINECOL(4, column)};
-}
-
-const rtin_object clk_rti = scalar("clk", offsetof(CounterBenchRecord, clk.handle), 10);
-const rtin_object reset_rti = scalar("reset", offsetof(CounterBenchRecord, reset.handle), 15);
-const rtin_object ce_rti = scalar("ce", offsetof(CounterBenchRecord, ce.handle), 22);
-const rtin_object raz_rti = scalar("raz", offsetof(CounterBenchRecord, raz.handle), 26);
+const rtin_object clk_rti = scalar("clk", offsetof(CounterTestbenchRecord, clk.handle), 10);
+const rtin_object reset_rti = scalar("reset", offsetof(CounterTestbenchRecord, reset.handle), 15);
+const rtin_object ce_rti = scalar("ce", offsetof(CounterTestbenchRecord, ce.handle), 22);
+const rtin_object raz_rti = scalar("raz", offsetof(CounterTestbenchRecord, raz.handle), 26);
 const rtin_object count_rti = {{RTIK_SIGNAL, 1, RTI_MODE_PLAIN, 0}, "count",
-                               offsetof(CounterBenchRecord, count), &count_subtype.common,
+                               offsetof(CounterTestbenchRecord, count), &count_subtype.common,
                                RTI_LINECOL(5, 10)};
 const rtin_instance instance_rti = {
     {RTIK_INSTANCE, 1, 0, 0}, "compteur_base0", RTI_LINECOL(8, 3),
-    offsetof(CounterBenchRecord, compteur_base0), &arch_rti.common,
+    offsetof(CounterTestbenchRecord, compteur_base0), &arch_rti.common,
     &work__compteur_base__RTI.common};
 const rtin_block stimuli_rti = {{RTIK_PROCESS, 2, 0, 0}, "stimuli",
-                                offsetof(CounterBenchRecord, stimuli), RTI_LINECOL(12, 3),
+                                offsetof(CounterTestbenchRecord, stimuli), RTI_LINECOL(12, 3),
                                 &arch_rti.common, 0, no_children};
 
 const rti_common *const arch_children[] = {
@@ -83,11 +71,11 @@ const rtin_block_filename arch_rti = {
 const std::vector<CounterRow> *g_rows = nullptr;
 std::vector<CounterView> *g_views = nullptr;
 
-model::CounterRecord &counter_of(const CounterBenchRecord &b) {
+model::CounterRecord &counter_of(const CounterTestbenchRecord &b) {
     return *static_cast<model::CounterRecord *>(b.compteur_base0.child);
 }
 
-CounterView observe(const CounterBenchRecord &b, int32_t row) {
+CounterView observe(const CounterTestbenchRecord &b, int32_t row) {
     const model::CounterRecord &c = counter_of(b);
     const rt::Kernel &kernel = rt::Kernel::current();
     return {row,
@@ -120,7 +108,7 @@ void drive(model::ScalarSignal &signal, uint8_t &driver, char value) {
         model::assign(signal.handle, &driver, code_of(value));
 }
 
-void apply(CounterBenchRecord &b, const CounterRow &row) {
+void apply(CounterTestbenchRecord &b, const CounterRow &row) {
     if (row.load)
         load(counter_of(b), *row.load);
     drive(b.clk, b.stimuli.clk, row.clk);
@@ -130,7 +118,7 @@ void apply(CounterBenchRecord &b, const CounterRow &row) {
 }
 
 void stimuli_body(void *instance) {
-    auto &b = *static_cast<CounterBenchRecord *>(instance);
+    auto &b = *static_cast<CounterTestbenchRecord *>(instance);
     const StimulusTurn turn = begin_turn(b.stimuli.state);
     g_views->push_back(observe(b, turn.row));
     if (turn.apply)
@@ -139,7 +127,7 @@ void stimuli_body(void *instance) {
 }
 
 void elaborate() {
-    auto *b = static_cast<CounterBenchRecord *>(__rt_malloc0(sizeof(CounterBenchRecord)));
+    auto *b = static_cast<CounterTestbenchRecord *>(__rt_malloc0(sizeof(CounterTestbenchRecord)));
     begin_elaboration(&arch_rti.common, b);
     const rti_common *arch = &arch_rti.common;
     b->header.arch = arch;
@@ -160,7 +148,7 @@ void elaborate() {
                         model::actual(b->count, b->count_value, PortMode::out)});
 
     __rt_process_register(b, stimuli_body, &stimuli_rti.common, &b->stimuli);
-    CounterBenchRecord::Stimulus &s = b->stimuli;
+    CounterTestbenchRecord::Stimulus &s = b->stimuli;
     __rt_signal_add_direct_driver(b->clk.handle, &s.clk);
     __rt_signal_add_direct_driver(b->reset.handle, &s.reset);
     __rt_signal_add_direct_driver(b->ce.handle, &s.ce);
@@ -199,4 +187,4 @@ std::vector<CounterRow> counted_to(int n) {
     return rows;
 }
 
-}  // namespace bench
+}  // namespace unit_tb

@@ -10,7 +10,7 @@
 
 #include "unit_testbench.h"
 
-namespace bench {
+namespace unit_tb {
 
 // What one row drives; 0 leaves a signal as it is.
 struct CounterRow {
@@ -52,4 +52,4 @@ CounterRun run_counter(std::vector<CounterRow> rows, const std::vector<std::stri
 // reset '0'. 2 + 2n rows.
 std::vector<CounterRow> counted_to(int n);
 
-}  // namespace bench
+}  // namespace unit_tb

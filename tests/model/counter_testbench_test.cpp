@@ -11,7 +11,7 @@
 #include "run_program.h"
 #include "vcd_reader.h"
 
-namespace bench {
+namespace unit_tb {
 namespace {
 
 std::vector<CounterRow> operator+(std::vector<CounterRow> rows,
@@ -255,4 +255,4 @@ TEST(CounterOutput, WaveformShowsEachValueAtTheTimeOfItsCause) {
 }
 
 }  // namespace
-}  // namespace bench
+}  // namespace unit_tb

@@ -13,13 +13,13 @@
 #include "model_signals.h"
 #include "model_units.h"
 
-namespace bench {
+namespace unit_tb {
 
 namespace {
 
 static_assert(model::vector_length == width);
 
-struct MeBenchRecord {
+struct MeTestbenchRecord {
     struct Stimulus {
         StimulusState state;    // resumption state
         uint8_t clk;            // drivers of the machine's inputs
@@ -43,42 +43,30 @@ struct MeBenchRecord {
 };
 
 const char source_file[] = "me_tb";
-constexpr const rti_common *std_logic = &ieee__std_logic_1164__std_logic__RTI.common;
-
-const rt_layout count_layout = {width, width * sizeof(rt_signal *), {27, 0, RT_DIR_DOWNTO, width}};
-const rtin_subtype_composite count_subtype = {
-    {RTIK_SUBTYPE_ARRAY, 0, RTI_TYPE_ANONYMOUS, 0}, nullptr,
-    &ieee__std_logic_1164__std_logic_vector__RTI.common, &count_layout};
-
-const rti_common *const no_children[] = {nullptr};
 const rtin_block_filename entity_rti = {
     {RTIK_ENTITY, 1, 0, 0}, "me_tb", 0, RTI_LINECOL(1, 8), &work__RTI.common, 0, no_children,
     source_file};
 
 extern const rtin_block_filename arch_rti;
 
-constexpr rtin_object scalar(const char *name, size_t loc, uint32_t column) {
-    return {{RTIK_SIGNAL, 1, RTI_MODE_PLAIN, 0}, name, loc, std_logic, RTI_LINECOL(4, column)};
-}
-
-const rtin_object clk_rti = scalar("clk", offsetof(MeBenchRecord, clk.handle), 10);
-const rtin_object reset_rti = scalar("reset", offsetof(MeBenchRecord, reset.handle), 15);
+const rtin_object clk_rti = scalar("clk", offsetof(MeTestbenchRecord, clk.handle), 10);
+const rtin_object reset_rti = scalar("reset", offsetof(MeTestbenchRecord, reset.handle), 15);
 const rtin_object count_rti = {{RTIK_SIGNAL, 1, RTI_MODE_PLAIN, 0}, "count",
-                               offsetof(MeBenchRecord, count), &count_subtype.common,
+                               offsetof(MeTestbenchRecord, count), &count_subtype.common,
                                RTI_LINECOL(5, 10)};
-const rtin_object led1_rti = scalar("led1", offsetof(MeBenchRecord, led1.handle), 22);
-const rtin_object led2_rti = scalar("led2", offsetof(MeBenchRecord, led2.handle), 28);
-const rtin_object led3_rti = scalar("led3", offsetof(MeBenchRecord, led3.handle), 34);
-const rtin_object ce_rti = scalar("ce", offsetof(MeBenchRecord, ce.handle), 40);
-const rtin_object raz_rti = scalar("raz", offsetof(MeBenchRecord, raz.handle), 44);
+const rtin_object led1_rti = scalar("led1", offsetof(MeTestbenchRecord, led1.handle), 22);
+const rtin_object led2_rti = scalar("led2", offsetof(MeTestbenchRecord, led2.handle), 28);
+const rtin_object led3_rti = scalar("led3", offsetof(MeTestbenchRecord, led3.handle), 34);
+const rtin_object ce_rti = scalar("ce", offsetof(MeTestbenchRecord, ce.handle), 40);
+const rtin_object raz_rti = scalar("raz", offsetof(MeTestbenchRecord, raz.handle), 44);
 const rtin_instance instance_rti = {
-    {RTIK_INSTANCE, 1, 0, 0}, "me0", RTI_LINECOL(8, 3), offsetof(MeBenchRecord, me0),
+    {RTIK_INSTANCE, 1, 0, 0}, "me0", RTI_LINECOL(8, 3), offsetof(MeTestbenchRecord, me0),
     &arch_rti.common, &work__me__RTI.common};
 const rtin_block stimuli_rti = {{RTIK_PROCESS, 2, 0, 0}, "stimuli",
-                                offsetof(MeBenchRecord, stimuli), RTI_LINECOL(12, 3),
+                                offsetof(MeTestbenchRecord, stimuli), RTI_LINECOL(12, 3),
                                 &arch_rti.common, 0, no_children};
 const rtin_block intruder_rti = {{RTIK_PROCESS, 2, 0, 0}, "intruder",
-                                 offsetof(MeBenchRecord, intruder), RTI_LINECOL(30, 3),
+                                 offsetof(MeTestbenchRecord, intruder), RTI_LINECOL(30, 3),
                                  &arch_rti.common, 0, no_children};
 
 const rti_common *const arch_children[] = {
@@ -95,7 +83,7 @@ const std::vector<MeRow> *g_rows = nullptr;
 std::vector<MeView> *g_views = nullptr;
 MeOptions g_options;
 
-const model::MeRecord &machine_of(const MeBenchRecord &b) {
+const model::MeRecord &machine_of(const MeTestbenchRecord &b) {
     return *static_cast<const model::MeRecord *>(b.me0.child);
 }
 
@@ -105,7 +93,7 @@ std::string state_name(uint8_t code) {
 }
 
 // The names of the machine's signals whose flag (active or event) is set.
-std::string flagged(const MeBenchRecord &b, uint8_t rt_signal::*flag) {
+std::string flagged(const MeTestbenchRecord &b, uint8_t rt_signal::*flag) {
     const model::MeRecord &m = machine_of(b);
     const std::pair<const char *, const rt_signal *> signals[] = {
         {"etat_cr", m.etat_cr.handle}, {"etat_sv", m.etat_sv.handle}, {"led1", b.led1.handle},
@@ -122,7 +110,7 @@ std::string flagged(const MeBenchRecord &b, uint8_t rt_signal::*flag) {
     return names;
 }
 
-MeView observe(const MeBenchRecord &b, int32_t row) {
+MeView observe(const MeTestbenchRecord &b, int32_t row) {
     const model::MeRecord &m = machine_of(b);
     const rt::Kernel &kernel = rt::Kernel::current();
     return {row,
@@ -139,8 +127,8 @@ MeView observe(const MeBenchRecord &b, int32_t row) {
             flagged(b, &rt_signal::event)};
 }
 
-void apply(MeBenchRecord &b, const MeRow &row) {
-    MeBenchRecord::Stimulus &s = b.stimuli;
+void apply(MeTestbenchRecord &b, const MeRow &row) {
+    MeTestbenchRecord::Stimulus &s = b.stimuli;
     if (row.clk != 0)
         model::assign(b.clk.handle, &s.clk, code_of(row.clk));
     if (row.reset != 0)
@@ -155,7 +143,7 @@ void apply(MeBenchRecord &b, const MeRow &row) {
 }
 
 void stimuli_body(void *instance) {
-    auto &b = *static_cast<MeBenchRecord *>(instance);
+    auto &b = *static_cast<MeTestbenchRecord *>(instance);
     const StimulusTurn turn = begin_turn(b.stimuli.state);
     g_views->push_back(observe(b, turn.row));
     if (turn.apply)
@@ -164,7 +152,7 @@ void stimuli_body(void *instance) {
 }
 
 void elaborate() {
-    auto *b = static_cast<MeBenchRecord *>(__rt_malloc0(sizeof(MeBenchRecord)));
+    auto *b = static_cast<MeTestbenchRecord *>(__rt_malloc0(sizeof(MeTestbenchRecord)));
     begin_elaboration(&arch_rti.common, b);
     const rti_common *arch = &arch_rti.common;
     b->header.arch = arch;
@@ -190,7 +178,7 @@ void elaborate() {
                         model::actual(b->ce, PortMode::out), model::actual(b->raz, PortMode::out)});
 
     __rt_process_register(b, stimuli_body, &stimuli_rti.common, &b->stimuli);
-    MeBenchRecord::Stimulus &s = b->stimuli;
+    MeTestbenchRecord::Stimulus &s = b->stimuli;
     __rt_signal_add_direct_driver(b->clk.handle, &s.clk);
     __rt_signal_add_direct_driver(b->reset.handle, &s.reset);
     for (uint32_t k = 0; k < width; ++k)
@@ -228,4 +216,4 @@ MeRun run_state_machine(std::vector<MeRow> rows, const std::vector<std::string> 
     return run;
 }
 
-}  // namespace bench
+}  // namespace unit_tb

@@ -9,7 +9,7 @@
 
 #include "unit_testbench.h"
 
-namespace bench {
+namespace unit_tb {
 
 // What one row drives; 0 (or an empty count) leaves a signal as it is.
 struct MeRow {
@@ -53,4 +53,4 @@ struct MeRun {
 MeRun run_state_machine(std::vector<MeRow> rows, const std::vector<std::string> &args = {},
                         MeOptions options = {});
 
-}  // namespace bench
+}  // namespace unit_tb

@@ -11,7 +11,7 @@
 #include "state_machine_testbench.h"
 #include "vcd_reader.h"
 
-namespace bench {
+namespace unit_tb {
 namespace {
 
 std::vector<MeRow> operator+(std::vector<MeRow> rows, const std::vector<MeRow> &more) {
@@ -315,4 +315,4 @@ TEST(MeElaboration, SecondDriverOnEtatCrEndsTheElaboration_bad) {
 }
 
 }  // namespace
-}  // namespace bench
+}  // namespace unit_tb

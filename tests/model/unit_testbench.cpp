@@ -5,7 +5,13 @@
 
 #include "program.h"
 
-namespace bench {
+namespace unit_tb {
+
+const rt_layout count_layout = {width, width * sizeof(rt_signal *), {27, 0, RT_DIR_DOWNTO, width}};
+const rtin_subtype_composite count_subtype = {
+    {RTIK_SUBTYPE_ARRAY, 0, RTI_TYPE_ANONYMOUS, 0}, nullptr,
+    &ieee__std_logic_1164__std_logic_vector__RTI.common, &count_layout};
+const rti_common *const no_children[] = {nullptr};
 
 namespace {
 constexpr char std_logic_chars[] = "UX01ZWLH-";
@@ -103,4 +109,4 @@ Outcome run_program(const char *program, void (*elaborate)(),
     return outcome;
 }
 
-}  // namespace bench
+}  // namespace unit_tb

@@ -9,7 +9,7 @@
 
 #include "abi/rt_abi.h"
 
-namespace bench {
+namespace unit_tb {
 
 inline constexpr uint32_t width = 28;      // elements of count and count_int
 inline constexpr rt_time step_period = 10; // fs between two rows of a script
@@ -32,6 +32,15 @@ constexpr uint32_t elements(uint32_t lo, uint32_t hi) {
     return static_cast<uint32_t>(((uint64_t{1} << (hi + 1)) - 1) & ~((uint64_t{1} << lo) - 1));
 }
 inline constexpr uint32_t every_element = elements(0, width - 1);
+
+// Type information that both benches use: std_logic, the anonymous subtype of their 28-element
+// count (27 downto 0), an empty children list, and a scalar std_logic signal of line 4.
+inline constexpr const rti_common *std_logic = &ieee__std_logic_1164__std_logic__RTI.common;
+extern const rtin_subtype_composite count_subtype;
+extern const rti_common *const no_children[];
+constexpr rtin_object scalar(const char *name, size_t loc, uint32_t column) {
+    return {{RTIK_SIGNAL, 1, RTI_MODE_PLAIN, 0}, name, loc, std_logic, RTI_LINECOL(4, column)};
+}
 
 // Resumption state of a bench's stimulus process. It applies row r of its script at r * 10 fs,
 // then waits zero delay watched_deltas times, so that it observes every delta cycle that follows.
@@ -66,4 +75,4 @@ struct Outcome {
 Outcome run_program(const char *program, void (*elaborate)(),
                     const std::vector<std::string> &args);
 
-}  // namespace bench
+}  // namespace unit_tb
