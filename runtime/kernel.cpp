@@ -246,10 +246,7 @@ void Kernel::initialize() {
         s.head.driving_value.e8 = v;
         if (s.value() != v) {
             s.value() = v;
-            if (m_recording && !s.in_wave_changes) {
-                s.in_wave_changes = true;
-                m_wave_changes.push_back(s.id);
-            }
+            note_wave_change(s);
         }
     }
     for (auto &p : m_processes)
@@ -288,10 +285,7 @@ inline void Kernel::update_signals() {
                 m_run_queue.push(p);
             }
         }
-        if (m_recording && !s->in_wave_changes) {
-            s->in_wave_changes = true;
-            m_wave_changes.push_back(s->id);
-        }
+        note_wave_change(*s);
     }
 }
 

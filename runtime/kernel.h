@@ -98,6 +98,13 @@ private:
     [[gnu::always_inline]] inline void run_processes();
     [[gnu::always_inline]] inline void run_one(Process *p);
     void record_waves();
+    // Lists a signal whose value changed for the waveform writers, once per time step.
+    void note_wave_change(Signal &s) {
+        if (m_recording && !s.in_wave_changes) {
+            s.in_wave_changes = true;
+            m_wave_changes.push_back(s.id);
+        }
+    }
     uint8_t driving_value(const Signal &s) const;
     [[gnu::always_inline]] inline void clear_previous_activity();
 

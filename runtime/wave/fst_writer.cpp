@@ -1,9 +1,6 @@
 // The FST writer: an adapter from the kernel's time steps to GTKWave's FST writer library. It keeps
 // the nine std_logic values, describes vectors as one variable with their range, and carries the
 // literal names of enumeration signals in enumeration tables.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -368,18 +365,8 @@ void FstWriter::finish(rt_time end_time) {
 std::unique_ptr<WaveWriter> make_fst_writer(const WaveFileOptions &options) {
     const std::string &path = options.path;
     // The library removes the file before it creates it anew: never let it near a device, a
-    // pipe or a directory.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (S_ISDIR(status.st_mode))
-            fatal_file_error("open waveform file", path, EISDIR);
-        fatal_file_problem("open waveform file", path, "not a regular file");
-    }
-    // Open it once ourselves, for the precise reason of a failure.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fatal_file_error("open waveform file", path, errno);
-    ::close(fd);
+    // pipe or a directory. Opening it once ourselves gives the precise reason of a failure.
+    probe_output_file(path, true);
     errno = 0;
     void *context = fstWriterCreate(path.c_str(), 1);
     if (context == nullptr)

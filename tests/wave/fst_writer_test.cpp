@@ -3,7 +3,6 @@
 // and the enumeration table with the literal names.
 #include <gtest/gtest.h>
 
-#include <bitset>
 #include <cctype>
 #include <regex>
 #include <string>
@@ -25,16 +24,6 @@ const std::vector<Step> mixed_run = {
     {40, bits(clk, "1") + bits(pair, "Z-") + bits(led, "W") + bits(cnt, "XUZ1")},
     {50, {{state, 1}}},
 };
-
-std::vector<Step> counting_run(int steps) {
-    std::vector<Step> run;
-    for (int i = 0; i < steps; ++i) {
-        run.push_back({int64_t{1000} * (i + 1),
-                       bits(count_int, std::bitset<28>(static_cast<unsigned long>(i)).to_string()) +
-                           bits(clk, i % 2 == 0 ? "1" : "0")});
-    }
-    return run;
-}
 
 // Writes steps to path through the FST writer and returns fst2vcd's text of it.
 std::string fst_as_vcd(const std::string &path, const std::vector<Step> &steps, int64_t end_time,

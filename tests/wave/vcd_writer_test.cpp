@@ -192,23 +192,13 @@ TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
 
 namespace {
 
-// Long enough to flush the writer's buffer several times: count_int counts, clk toggles.
-std::vector<Step> long_run(int steps) {
-    std::vector<Step> run;
-    for (int i = 0; i < steps; ++i) {
-        run.push_back({int64_t{1000} * (i + 1),
-                       bits(count_int, std::bitset<28>(static_cast<unsigned long>(i)).to_string()) +
-                           bits(clk, i % 2 == 0 ? "1" : "0")});
-    }
-    return run;
-}
 
 }  // namespace
 
 TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
     constexpr int steps = 30000;  // about 1 MB of text
     TempDir dir;
-    const ParsedVcd vcd = parse_vcd(write_vcd(dir.file("long.vcd"), false, long_run(steps), int64_t{1000} * steps));
+    const ParsedVcd vcd = parse_vcd(write_vcd(dir.file("long.vcd"), false, counting_run(steps), int64_t{1000} * steps));
     ASSERT_EQ(vcd.times.size(), static_cast<std::size_t>(steps) + 1);  // "#0" of the header too
     std::vector<std::string> counts;
     for (const NamedChange &change : effective_changes(vcd, nullptr))
@@ -237,7 +227,7 @@ TEST(VcdGzipWriter, DecompressesToThePlainText) {
     };
     const Case cases[] = {
         {"short run", short_run, true},
-        {"long run", long_run(30000), false},
+        {"long run", counting_run(30000), false},
     };
     TempDir dir;
     for (const Case &c : cases) {

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -342,6 +343,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<Step> counting_run(int steps) {
+    std::vector<Step> run;
+    for (int i = 0; i < steps; ++i) {
+        run.push_back({int64_t{1000} * (i + 1),
+                       bits(count_int, std::bitset<28>(static_cast<unsigned long>(i)).to_string()) +
+                           bits(clk, i % 2 == 0 ? "1" : "0")});
+    }
+    return run;
 }
 
 }  // namespace wave_test

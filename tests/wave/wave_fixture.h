@@ -59,6 +59,10 @@ std::vector<Assign> operator+(std::vector<Assign> left, const std::vector<Assign
 // start, one record per step (after writing its values), then finish(end_time).
 void drive(rt::WaveWriter &writer, Design &design, const std::vector<Step> &steps, int64_t end_time);
 
+// A run long enough to flush a writer's buffers several times: step i, at (i + 1) * 1000, gives
+// count_int the value i and toggles clk.
+std::vector<Step> counting_run(int steps);
+
 // A hierarchy named like the chaser, for the option-file tests (values unused).
 rt::HierScope chaser_like_tree();
 
