@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install_missing.sh clang libclang-rt-14-dev cmake make zlib1g-dev
+scripts/install_missing.sh clang libclang-rt-14-dev cmake make zlib1g-dev verilator
 
 seconds="${FUZZ_SECONDS:-60}"
 build=build-fuzz
