@@ -235,7 +235,7 @@ std::string help_text() {
     text +=
         "Options:\n"
         "  --stop-time=TIME         stop at TIME: a number and fs, ps, ns, us, ms or sec (1ms)\n"
-        "  --stop-delta=N           stop after N delta cycles at one time (default 5000)\n"
+        "  --stop-delta=N           stop when a time step would run its Nth delta cycle (5000)\n"
         "  --vcd=FILE               write a VCD waveform to FILE (\"-\": standard output)\n"
         "  --vcdgz=FILE             write a gzip-compressed VCD waveform to FILE\n"
         "  --fst=FILE               write an FST waveform to FILE\n"

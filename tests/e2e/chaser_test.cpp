@@ -95,11 +95,19 @@ TEST_F(Chaser, LedsLightInTurnWithAPeriodOf36002Cycles) {
         SCOPED_TRACE(c.signal + "=" + c.value);
         EXPECT_EQ(vcd->times_of(top + c.signal, c.value), c.times);
     }
-    // led1 12001 cycles, led2 and led3 12000 each, one dark cycle.
-    EXPECT_EQ(led2_on + chaser_period - led1_again, 12001 * clock_period);
-    EXPECT_EQ(led3_on - led2_on, 12000 * clock_period);
-    EXPECT_EQ(all_dark - led3_on, 12000 * clock_period);
-    EXPECT_EQ(led1_again - all_dark, clock_period);
+    // Measured on the second period, from the file: led1 12001 cycles, led2 and led3 12000
+    // each, then one dark cycle.
+    const auto nth = [&](const char *signal, const char *value, std::size_t n) {
+        const std::vector<int64_t> times = vcd->times_of(top + signal, value);
+        return n < times.size() ? times[n] : -1;
+    };
+    const int64_t led1_rises = nth("led1", "1", 1), led1_falls = nth("led1", "0", 1);
+    const int64_t led2_falls = nth("led2", "0", 2), led3_rises = nth("led3", "1", 1);
+    const int64_t led3_falls = nth("led3", "0", 2), led1_rises_again = nth("led1", "1", 2);
+    EXPECT_EQ(led1_falls - led1_rises, 12001 * clock_period);
+    EXPECT_EQ(led2_falls - led1_falls, 12000 * clock_period);
+    EXPECT_EQ(led3_falls - led3_rises, 12000 * clock_period);
+    EXPECT_EQ(led1_rises_again - led3_falls, clock_period);
 }
 
 TEST_F(Chaser, TheDarkCycleClearsTheCounter) {
