@@ -19,7 +19,7 @@ struct CounterRecord {
         uint8_t drivers[vector_length];
     };
 
-    InstanceHeader header;                    // architecture reference, parent link
+    rt_instance_header header;                    // architecture reference, parent link
     ScalarPort clk;                           // in
     ScalarPort reset;                         // in
     ScalarPort ce;                            // in
@@ -45,7 +45,7 @@ struct MeRecord {
         uint8_t etat_sv;  // driver of etat_sv (an etat_me code)
     };
 
-    InstanceHeader header;  // architecture reference, parent link
+    rt_instance_header header;  // architecture reference, parent link
     ScalarPort clk;         // in
     ScalarPort reset;       // in
     VectorPort count;       // in
@@ -66,7 +66,7 @@ struct LumivexRecord {
         uint8_t reset;  // driver of reset
     };
 
-    InstanceHeader header;                // architecture reference, parent link
+    rt_instance_header header;                // architecture reference, parent link
     ScalarPort clk;                       // in
     ScalarPort btn_n;                     // in
     ScalarPort btn1;                      // in, read by nothing
@@ -80,8 +80,8 @@ struct LumivexRecord {
     rt_signal *count[vector_length];      // handles of count, element 27 first
     uint8_t count_value[vector_length];   // current values of count
     InverterFrame p0;                     // frame of P0
-    InstanceSlot compteur_base0;          // the counter instance
-    InstanceSlot me0;                     // the state machine instance
+    rt_instance_slot compteur_base0;          // the counter instance
+    rt_instance_slot me0;                     // the state machine instance
 };
 
 // The instantiation writes the port fields by position: each record's ports must lie exactly

@@ -13,22 +13,10 @@
 
 namespace model {
 
-// A parent's field pair for one child instance.
-struct InstanceSlot {
-    void *child;                     // the child's instance record
-    const rti_common *instance_rti;  // type information of the instance (kind instance)
-};
-
-// The two fields that begin every instance record.
-struct InstanceHeader {
-    const rti_common *arch;    // the architecture's type information; written by its DECL_ELAB
-    InstanceSlot *parent_link; // the parent's slot for this instance; null for the testbench
-};
-
 // The port fields of a child record begin right after the header and follow the entity's port
 // order with no gap: each port holds its handles (one, or 28 for a vector), then the address of
 // the actual's value storage, every field address-sized. Each unit checks its record against this.
-inline constexpr size_t port_fields_offset = sizeof(InstanceHeader);
+inline constexpr size_t port_fields_offset = sizeof(rt_instance_header);
 
 constexpr size_t port_fields_size(uint32_t width) { return (width + 1) * sizeof(void *); }
 
@@ -81,13 +69,13 @@ inline PortActual actual(rt_signal *const (&signals)[vector_length],
 //  4. each port receives its value address, then its handles; the actuals of out ports get the
 //     driving value 'U' at once (a vector after all its handles are stored);
 //  5. the entity's declaration, statement and default-configuration steps run.
-inline void instantiate(InstanceSlot &slot, const rti_common *instance_rti,
+inline void instantiate(rt_instance_slot &slot, const rti_common *instance_rti,
                         const EntityBinding &entity, std::initializer_list<PortActual> ports)
 {
     slot.instance_rti = instance_rti;
     void *child = __rt_malloc0(*entity.instance_size);
     slot.child = child;
-    static_cast<InstanceHeader *>(child)->parent_link = &slot;
+    static_cast<rt_instance_header *>(child)->parent_link = &slot;
 
     entity.package();
 

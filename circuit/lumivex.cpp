@@ -122,11 +122,9 @@ extern "C" const rtin_block_filename work__lumivex__ARCH__arch_lumivex__RTI = {
     RTI_LINECOL(91, 14), &work__lumivex__RTI.common, 7,
     work__lumivex__ARCH__arch_lumivex__RTIARRAY, source_file};
 
-// The runtime finds a signal's handles at the object's location, and steps from a child's parent
-// link back to this record by the instance's location: the slot's child reference comes first.
+// The runtime finds a signal's handles at the object's location (the slots' layout is checked
+// with their declaration in the ABI header).
 static_assert(offsetof(LumivexRecord, reset.handle) == offsetof(LumivexRecord, reset));
-static_assert(offsetof(model::InstanceSlot, child) == 0);
-static_assert(offsetof(model::InstanceSlot, instance_rti) == sizeof(void *));
 
 /* ---------------------------------------------------------------------------------------------
  * Elaboration.

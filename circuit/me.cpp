@@ -129,9 +129,6 @@ static_assert(offsetof(MeRecord::OutputFrame, led1) == 0);
  * P1's thresholds: 28-character std_logic_vector constants, index range 0 to 27, index 0 the
  * most significant bit of the count it matches.
  * ------------------------------------------------------------------------------------------- */
-static constexpr uint8_t o = STD_0;
-static constexpr uint8_t l = STD_1;
-
 extern "C" const rt_layout work__me__ARCH__arch_me__P1__U0__STL = {
     vector_length, vector_length * sizeof(rt_signal *), {0, 27, RT_DIR_TO, vector_length}};
 extern "C" const rt_layout work__me__ARCH__arch_me__P1__U1__STL = {
@@ -141,22 +138,29 @@ extern "C" const rt_layout work__me__ARCH__arch_me__P1__U2__STL = {
 
 // "0000000000000010111011100000": 12000
 extern "C" const uint8_t work__me__ARCH__arch_me__P1__U0__DATA[28] = {
-    o, o, o, o, o, o, o, o, o, o, o, o, o, o, l, o, l, l, l, o, l, l, l, o, o, o, o, o};
+    STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0,
+    STD_0, STD_0, STD_0, STD_0, STD_1, STD_0, STD_1, STD_1, STD_1, STD_0,
+    STD_1, STD_1, STD_1, STD_0, STD_0, STD_0, STD_0, STD_0};
 // "0000000000000101110111000000": 24000
 extern "C" const uint8_t work__me__ARCH__arch_me__P1__U1__DATA[28] = {
-    o, o, o, o, o, o, o, o, o, o, o, o, o, l, o, l, l, l, o, l, l, l, o, o, o, o, o, o};
+    STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0,
+    STD_0, STD_0, STD_0, STD_1, STD_0, STD_1, STD_1, STD_1, STD_0, STD_1,
+    STD_1, STD_1, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0};
 // "0000000000001000110010100000": 36000
 extern "C" const uint8_t work__me__ARCH__arch_me__P1__U2__DATA[28] = {
-    o, o, o, o, o, o, o, o, o, o, o, o, l, o, o, o, l, l, o, o, l, o, l, o, o, o, o, o};
+    STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0, STD_0,
+    STD_0, STD_0, STD_1, STD_0, STD_0, STD_0, STD_1, STD_1, STD_0, STD_0,
+    STD_1, STD_0, STD_1, STD_0, STD_0, STD_0, STD_0, STD_0};
 
-// The standard packages only read an operand's data.
-static const rt_array _UI00000004 = {
+// The counts at which led_1, led_2 and led_3 hand over to the next state. The standard packages
+// only read an operand's data.
+static const rt_array led_1_end_count = {
     const_cast<uint8_t *>(work__me__ARCH__arch_me__P1__U0__DATA),
     &work__me__ARCH__arch_me__P1__U0__STL.bounds};
-static const rt_array _UI00000006 = {
+static const rt_array led_2_end_count = {
     const_cast<uint8_t *>(work__me__ARCH__arch_me__P1__U1__DATA),
     &work__me__ARCH__arch_me__P1__U1__STL.bounds};
-static const rt_array _UI00000008 = {
+static const rt_array led_3_end_count = {
     const_cast<uint8_t *>(work__me__ARCH__arch_me__P1__U2__DATA),
     &work__me__ARCH__arch_me__P1__U2__STL.bounds};
 
@@ -246,19 +250,19 @@ extern "C" void work__me__ARCH__arch_me__P1__PROC(void *instance)
         assign(r->raz.signal, &d.raz, STD_1);
         break;
     case led_1:
-        if (count_equals(r, _UI00000004))
+        if (count_equals(r, led_1_end_count))
             assign(r->etat_sv.handle, &d.etat_sv, led_2);
         assign(r->led1.signal, &d.led1, STD_1);
         assign(r->ce.signal, &d.ce, STD_1);
         break;
     case led_2:
-        if (count_equals(r, _UI00000006))
+        if (count_equals(r, led_2_end_count))
             assign(r->etat_sv.handle, &d.etat_sv, led_3);
         assign(r->led2.signal, &d.led2, STD_1);
         assign(r->ce.signal, &d.ce, STD_1);
         break;
     case led_3:
-        if (count_equals(r, _UI00000008))
+        if (count_equals(r, led_3_end_count))
             assign(r->etat_sv.handle, &d.etat_sv, init);
         assign(r->led3.signal, &d.led3, STD_1);
         assign(r->ce.signal, &d.ce, STD_1);

@@ -3,32 +3,21 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "abi/rt_abi.h"
 #include "diagnostics.h"
 #include "kernel.h"
-#include "stack2.h"
+#include "runtime_context.h"
 
 using rt::Kernel;
-
-namespace {
-
-// Instance records live until the program ends; keeping them here keeps them reachable, so a
-// leak checker does not report them.
-std::vector<std::unique_ptr<std::byte[]>> &elaboration_blocks() {
-    static std::vector<std::unique_ptr<std::byte[]>> blocks;
-    return blocks;
-}
-
-}  // namespace
 
 extern "C" {
 
 void *__rt_malloc0(uint32_t size) {
-    auto &blocks = elaboration_blocks();
-    blocks.push_back(std::make_unique<std::byte[]>(size == 0 ? 1 : size));  // zero-filled
-    return blocks.back().get();
+    // The run's context keeps the records, so they live as long as the run and are then freed.
+    auto &records = rt::runtime_context().instance_records;
+    records.push_back(std::make_unique<std::byte[]>(size == 0 ? 1 : size));  // zero-filled
+    return records.back().get();
 }
 
 void __rt_rti_add_top(uint32_t nbr_pkgs, const rti_common **pkgs, const rti_common *arch,

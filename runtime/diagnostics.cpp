@@ -1,6 +1,7 @@
 // The runtime's messages: every text it prints, the line prefixes and the time format. Each line
 // leaves in one write followed by a flush, so that it keeps its place among the program's output.
 #include "diagnostics.h"
+#include "runtime_context.h"
 #include "time_resolution.h"
 
 #include <csignal>
@@ -22,9 +23,6 @@ std::string &program_name_storage() {
     return name;
 }
 
-// Set when a line could not be written whole; never cleared, so the run can end as a failure.
-bool output_failed = false;
-
 // A line that does not leave whole (the stream closed, a full disk, a pipe without a reader) is
 // lost but remembered, so that the program can end with a failure status. It never throws: the
 // caller's own error handling goes on as if the line had been printed.
@@ -33,7 +31,7 @@ void write_line(std::FILE *stream, std::string line) {
     const std::size_t written = std::fwrite(line.data(), 1, line.size(), stream);
     const bool flushed = std::fflush(stream) == 0;
     if (written != line.size() || !flushed)
-        output_failed = true;
+        runtime_context().output_failed = true;  // for the whole run: it ends as a failure
 }
 
 void prefixed(std::string_view tag, std::string_view message) {
@@ -59,7 +57,7 @@ void set_program_name(std::string_view name) { program_name_storage() = name; }
 
 const std::string &program_name() { return program_name_storage(); }
 
-bool diagnostics_output_failed() { return output_failed; }
+bool diagnostics_output_failed() { return runtime_context().output_failed; }
 
 void hold_closed_standard_streams() {
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
@@ -213,6 +211,62 @@ void fatal_option_not_provided(std::string_view option) {
     text += option;
     text += "' is not provided by this program";
     fatal(text);
+}
+
+// ---- The kernel's contracts and the standard packages' texts -------------------------------
+
+namespace {
+
+[[noreturn]] void fatal_internal(std::string_view what) {
+    std::string text = "internal error: ";
+    text += what;
+    fatal(text);
+}
+
+}  // namespace
+
+void fatal_timed_wait_while_waiting(std::string_view process_path, std::string_view file,
+                                    int32_t line) {
+    fatal_internal("process " + std::string(process_path) + " started a timed wait at " +
+                   std::string(file) + " line " + std::to_string(line) +
+                   " while another one is pending");
+}
+
+void fatal_sensitivity_of_waiting_process(std::string_view process_path) {
+    fatal_internal("sensitivity added to process " + std::string(process_path) +
+                   ", which has timed waits");
+}
+
+void fatal_sensitivity_without_process() {
+    fatal_internal("sensitivity added before any process was registered");
+}
+
+void fatal_package_beyond_slots(std::string_view package, uint32_t slot_count) {
+    fatal_internal("package " + std::string(package) + " registered beyond the " +
+                   std::to_string(slot_count) + " package slots of the top");
+}
+
+void fatal_created_after_elaboration(std::string_view what) {
+    fatal_internal(std::string(what) + " created after the elaboration");
+}
+
+void fatal_stack2_overflow() { fatal("secondary stack overflow"); }
+
+void report_numeric_std_warning(NumericStdWarning warning, rt_time now) {
+    std::string_view message;
+    switch (warning) {
+    case NumericStdWarning::equal_null_argument:
+        message = "NUMERIC_STD.\"=\": null argument detected, returning FALSE";
+        break;
+    case NumericStdWarning::equal_metavalue:
+        message = "NUMERIC_STD.\"=\": metavalue detected, returning FALSE";
+        break;
+    case NumericStdWarning::vector_truncated:
+        message = "NUMERIC_STD.TO_UNSIGNED: vector truncated";
+        break;
+    }
+    // The package's assertions name one position of its source.
+    report("numeric_std", 1234, 5, now, true, Severity::warning, message);
 }
 
 void error_during_elaboration() { error("error during elaboration"); }

@@ -78,6 +78,19 @@ void report(std::string_view file, int line, int column, rt_time now, bool asser
                                          std::string_view second);
 [[noreturn]] void fatal_wave_opt_line(const std::string &path, std::size_t line,
                                       std::string_view problem);
+// The kernel's contracts with the model and the standard packages: a call that breaks one is
+// a fatal internal error, "internal error: <what was refused>".
+[[noreturn]] void fatal_timed_wait_while_waiting(std::string_view process_path,
+                                                 std::string_view file, int32_t line);
+[[noreturn]] void fatal_sensitivity_of_waiting_process(std::string_view process_path);
+[[noreturn]] void fatal_sensitivity_without_process();
+[[noreturn]] void fatal_package_beyond_slots(std::string_view package, uint32_t slot_count);
+// "signal" or "process" created after end_elaboration(), when the queues are sized.
+[[noreturn]] void fatal_created_after_elaboration(std::string_view what);
+[[noreturn]] void fatal_stack2_overflow();
+// The assertion warnings of numeric_std, as report lines of its own source position.
+enum class NumericStdWarning : uint8_t { equal_null_argument, equal_metavalue, vector_truncated };
+void report_numeric_std_warning(NumericStdWarning warning, rt_time now);
 // Closing lines of the two recovery points.
 void error_during_elaboration();
 void simulation_failed();

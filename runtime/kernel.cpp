@@ -7,20 +7,24 @@
 #include "diagnostics.h"
 #include "interrupts.h"
 #include "rti_walk.h"
+#include "runtime_context.h"
 #include "sim_services.h"
-#include "stack2.h"
 
 namespace rt {
 
 Kernel *Kernel::s_current = nullptr;
 
-Kernel::Kernel(const RunOptions &options) : m_options(options), m_checks(options.checks) {
+Kernel::Kernel(const RunOptions &options)
+    : m_options(options), m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
     assert(s_current == nullptr);
     s_current = this;
-    stack2().release(0);
+    m_context->begin_run();
 }
 
-Kernel::~Kernel() { s_current = nullptr; }
+Kernel::~Kernel() {
+    m_context->end_run();
+    s_current = nullptr;
+}
 
 // ============================================================================================
 // Elaboration
@@ -36,7 +40,10 @@ void Kernel::add_top(uint32_t slot_count, const rti_common **slots, const rti_co
 }
 
 void Kernel::add_package(const rti_common *package) {
-    // The slot array is the model's; its size was given but is not checked.
+    // The slot array is the model's, of the size given with it.
+    if (m_package_count >= m_package_slot_count)
+        fatal_package_beyond_slots(reinterpret_cast<const rtin_library *>(package)->name,
+                                   m_package_slot_count);
     m_package_slots[m_package_count++] = package;
 }
 
@@ -61,6 +68,8 @@ void Kernel::merge_port(rt_signal *sig, const rti_common *port_rti) {
 
 rt_signal *Kernel::create_signal_e8(void *value_ptr, rt_resolver_e8 resolver,
                                     void *resolver_instance) {
+    if (m_elaborated)
+        fatal_created_after_elaboration("signal");
     auto s = std::make_unique<Signal>();
     const uint8_t initial = *static_cast<uint8_t *>(value_ptr);
     s->head.driving_value.raw = 0;
@@ -91,6 +100,8 @@ void Kernel::init_signal_e8(rt_signal *sig, uint8_t value) {
 
 void Kernel::register_process(void *instance, rt_process_body body, const rti_common *rti,
                               void *frame, bool sensitized) {
+    if (m_elaborated)
+        fatal_created_after_elaboration("process");
     auto p = std::make_unique<Process>();
     p->body = body;
     p->instance = instance;
@@ -103,6 +114,12 @@ void Kernel::register_process(void *instance, rt_process_body body, const rti_co
 }
 
 void Kernel::add_sensitivity(rt_signal *sig) {
+    // Only a sensitized process is resumed by events: one with timed waits would then start a
+    // second wait while the first is pending.
+    if (m_last_registered == nullptr)
+        fatal_sensitivity_without_process();
+    if (!m_last_registered->sensitized)
+        fatal_sensitivity_of_waiting_process(process_path(*m_last_registered));
     Signal *s = to_signal(sig);
     if (std::find(s->readers.begin(), s->readers.end(), m_last_registered) == s->readers.end())
         s->readers.push_back(m_last_registered);
@@ -118,6 +135,7 @@ void Kernel::add_direct_driver(rt_signal *sig, const void *driver) {
 }
 
 void Kernel::end_elaboration() {
+    m_elaborated = true;
     std::size_t most_drivers = 1;
     for (auto &s : m_signals) {
         if (s->drivers.size() <= 1)
@@ -150,23 +168,35 @@ std::string Kernel::process_path(const Process &p) const {
 // ============================================================================================
 
 void Kernel::add_wave_writer(std::unique_ptr<WaveWriter> writer) {
-    m_wave_writers.push_back(std::move(writer));
+    m_wave_outputs.push_back(WaveOutput{std::move(writer), false});
 }
 
 void Kernel::start_waves(const HierScope &top) {
-    for (auto &w : m_wave_writers)
-        w->start(top, static_cast<uint32_t>(m_signals.size()));
-    m_recording = !m_wave_writers.empty();
+    for (WaveOutput &output : m_wave_outputs)
+        output.writer->start(top, static_cast<uint32_t>(m_signals.size()));
+    m_recording = !m_wave_outputs.empty();
 }
 
 void Kernel::record_waves() {
     if (m_wave_changes.empty())
         return;
-    for (auto &w : m_wave_writers)
-        w->record(m_now, m_wave_changes);
+    // A writer that failed is given nothing more; the others record the step all the same.
+    bool failed = false;
+    for (WaveOutput &output : m_wave_outputs) {
+        if (output.failed)
+            continue;
+        try {
+            output.writer->record(m_now, m_wave_changes);
+        } catch (FatalError &) {
+            output.failed = true;
+            failed = true;
+        }
+    }
     for (uint32_t id : m_wave_changes)
         m_signals[id]->in_wave_changes = false;
     m_wave_changes.clear();
+    if (failed)
+        throw FatalError{};
 }
 
 void Kernel::finish() {
@@ -180,9 +210,9 @@ void Kernel::finish() {
         failed = true;
     }
     // Every file is completed and closed, even when another one failed.
-    for (auto &w : m_wave_writers) {
+    for (WaveOutput &output : m_wave_outputs) {
         try {
-            w->finish(m_now);
+            output.writer->finish(m_now);
         } catch (FatalError &) {
             failed = true;
         }
@@ -292,6 +322,7 @@ inline void Kernel::update_signals() {
 inline void Kernel::resume_timed_waits() {
     while (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now) {
         Process *p = m_timed_waits.pop();
+        p->waiting = false;
         if (!p->run_queued && !p->ended) {
             p->run_queued = true;
             m_run_queue.push(p);
@@ -302,7 +333,7 @@ inline void Kernel::resume_timed_waits() {
 inline void Kernel::run_one(Process *p) {
     m_running = p;
     p->body(p->instance);
-    if (m_checks && p->sensitized && !stack2().empty())
+    if (m_checks && p->sensitized && !m_context->stack2.empty())
         fatal_non_empty_stack2();
 }
 
@@ -367,8 +398,12 @@ void Kernel::wait_timeout(rt_time delay, const char *file, int32_t line) {
         fatal_wait_in_sensitized_process();
     if (delay < 0)
         fatal_negative_timeout(file, line);
+    // Each process waits at most once at a time, which also bounds the queue of timed waits.
+    if (p->waiting)
+        fatal_timed_wait_while_waiting(process_path(*p), file, line);
     if (delay > RT_TIME_HIGH - m_now)
         return;  // would end beyond the largest time: the wait never ends
+    p->waiting = true;
     m_timed_waits.push(m_now + delay, p);
 }
 

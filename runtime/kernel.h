@@ -23,6 +23,8 @@ namespace rt {
 // How a run ended, for the exit status and the closing message.
 enum class RunEnd : uint8_t { finished, stop_time, stop_delta, interrupted };
 
+struct RuntimeContext;
+
 class Kernel {
 public:
     explicit Kernel(const RunOptions &options);
@@ -85,7 +87,6 @@ public:
     std::span<const rti_common *const> packages() const {
         return {m_package_slots, m_package_count};
     }
-    Process *running_process() const { return m_running; }
     // The path of a signal for messages: ":top:inst:name" or ":top:inst:name(i)" for vectors.
     std::string signal_path(const Signal &s) const;
     std::string process_path(const Process &p) const;
@@ -112,6 +113,7 @@ private:
 
     RunOptions m_options;                            // decoded command line
     bool m_checks;                                   // --checks: verify stack2 after processes
+    std::unique_ptr<RuntimeContext> m_context;       // the run's stack, resolution, records
     std::vector<std::unique_ptr<Signal>> m_signals;  // every scalar signal, in creation order
     std::vector<std::unique_ptr<Process>> m_processes;  // every process, in registration order
 
@@ -119,13 +121,14 @@ private:
     const rti_common *m_top_arch = nullptr;          // the registered top architecture
     void *m_top_instance = nullptr;                  // its instance record
     const rti_common **m_package_slots = nullptr;    // the model's package-slot array
-    uint32_t m_package_slot_count = 0;               // as given; never checked
+    uint32_t m_package_slot_count = 0;               // size of that array, as given
     uint32_t m_package_count = 0;                    // packages registered so far
     const rtin_object *m_naming_rti = nullptr;       // the last __rt_signal_name_rti record
     void *m_naming_instance = nullptr;               // and its instance record
     uint32_t m_naming_element = 0;                   // creations since that call
     bool m_naming_activity = false;                  // the record asks for activity
     Process *m_last_registered = nullptr;            // owner of the next drivers/sensitivities
+    bool m_elaborated = false;                       // end_elaboration() done: tables are fixed
 
     // Simulation cycle.
     rt_time m_now = 0;                               // current time
@@ -138,7 +141,11 @@ private:
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
     // Waveforms.
-    std::vector<std::unique_ptr<WaveWriter>> m_wave_writers;  // every requested file
+    struct WaveOutput {
+        std::unique_ptr<WaveWriter> writer;          // one requested file
+        bool failed;                                 // its record() threw: it records no more
+    };
+    std::vector<WaveOutput> m_wave_outputs;          // every requested file
     bool m_recording = false;                        // writers started: changes are listed
     std::vector<uint32_t> m_wave_changes;            // ids of signals changed in this time step
     bool m_finished = false;                         // finish steps done

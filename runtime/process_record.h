@@ -16,6 +16,7 @@ struct Process {
     uint32_t id = 0;                     // index in the kernel's process table
     bool sensitized = false;             // runs to completion; may not wait
     bool run_queued = false;             // in the run queue of the current cycle
+    bool waiting = false;                // in the queue of timed waits
     bool ended = false;                  // passed a final wait: never runs again
 };
 

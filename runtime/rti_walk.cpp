@@ -1,7 +1,6 @@
 // Walks the model's constant type information records together with its instance records.
 #include "rti_walk.h"
 
-#include <cstring>
 
 #include "process_record.h"
 #include "signal_record.h"
@@ -10,14 +9,8 @@ namespace rt {
 
 namespace {
 
-// The two leading fields of every instance record.
-struct InstanceHeader {
-    const rti_common *architecture;  // the architecture's record
-    void **parent_slot;              // the parent's instance slot: child record, instance record
-};
-
-const InstanceHeader &header_of(void *instance) {
-    return *static_cast<const InstanceHeader *>(instance);
+const rt_instance_header &header_of(void *instance) {
+    return *static_cast<const rt_instance_header *>(instance);
 }
 
 const char *name_of(const rti_common *rti) {
@@ -116,15 +109,16 @@ void fill_scope(HierScope &scope, void *instance, const rti_common *architecture
             add_variable(scope, reinterpret_cast<const rtin_object *>(child), instance, false);
         } else if (child->kind == RTIK_INSTANCE) {
             auto *inst = reinterpret_cast<const rtin_instance *>(child);
-            void **slot = reinterpret_cast<void **>(static_cast<char *>(instance) + inst->loc);
-            void *child_instance = slot[0];
+            auto *slot =
+                reinterpret_cast<const rt_instance_slot *>(static_cast<char *>(instance) + inst->loc);
+            void *child_instance = slot->child;
             if (child_instance == nullptr)
                 continue;
             HierScope sub;
             sub.kind = ScopeKind::instance;
             sub.name = inst->name;
             sub.path = scope.path + ":" + sub.name;
-            fill_scope(sub, child_instance, header_of(child_instance).architecture);
+            fill_scope(sub, child_instance, header_of(child_instance).arch);
             scope.children.push_back(std::move(sub));
         }
     }
@@ -133,10 +127,10 @@ void fill_scope(HierScope &scope, void *instance, const rti_common *architecture
 }  // namespace
 
 std::string instance_path(const TopInfo &top, void *instance) {
-    if (instance == nullptr || instance == top.instance || header_of(instance).parent_slot == nullptr)
+    if (instance == nullptr || instance == top.instance || header_of(instance).parent_link == nullptr)
         return ":" + top_name(top);
-    void **slot = header_of(instance).parent_slot;
-    auto *inst = static_cast<const rtin_instance *>(slot[1]);
+    rt_instance_slot *slot = header_of(instance).parent_link;
+    auto *inst = reinterpret_cast<const rtin_instance *>(slot->instance_rti);
     void *parent = reinterpret_cast<char *>(slot) - inst->loc;
     return instance_path(top, parent) + ":" + inst->name;
 }

@@ -8,20 +8,16 @@
 
 namespace rt {
 
-SecondaryStack::~SecondaryStack() { std::free(m_base); }
-
 void *SecondaryStack::allocate_first_or_overflow(std::size_t size) {
     if (m_base == nullptr) {
         m_base = static_cast<unsigned char *>(std::aligned_alloc(alignment, m_capacity));
         m_limit = m_capacity;
     }
     if (size > m_limit - m_top)
-        fatal("secondary stack overflow");
+        fatal_stack2_overflow();
     const uint64_t start = m_top;
     m_top = start + round_up(size);
     return m_base + start;
 }
-
-constinit SecondaryStack program_stack2;
 
 }  // namespace rt

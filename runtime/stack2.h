@@ -1,10 +1,12 @@
 // The secondary stack: storage for results of array functions, valid between a mark and its
-// release. One stack serves every process; the hot path allocates from a reserved block.
+// release. One stack serves every process (see runtime_context.h); the hot path allocates from a
+// reserved block.
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace rt {
 
@@ -18,11 +20,10 @@ class SecondaryStack {
 public:
     static constexpr std::size_t alignment = 16;
 
-    // The block is reserved at the first allocation, so a stack can be a constant-initialised
-    // global that costs nothing to reach.
+    // The block is reserved at the first allocation, so a stack that is never used costs nothing.
     constexpr explicit SecondaryStack(std::size_t capacity = 1u << 20)
         : m_base(nullptr), m_capacity(capacity & ~(alignment - 1)), m_limit(0), m_top(0) {}
-    ~SecondaryStack();
+    ~SecondaryStack() { std::free(m_base); }
     SecondaryStack(const SecondaryStack &) = delete;
     SecondaryStack &operator=(const SecondaryStack &) = delete;
 
@@ -54,9 +55,5 @@ private:
     std::size_t m_limit;        // m_capacity once the block is reserved, 0 before
     uint64_t m_top;             // bytes in use, a multiple of 16
 };
-
-// The stack of the running program, shared by every process.
-extern constinit SecondaryStack program_stack2;
-inline SecondaryStack &stack2() { return program_stack2; }
 
 }  // namespace rt

@@ -1,20 +1,20 @@
-// The resolutions that a flag string can select, and the one in force.
+// The resolutions that a flag string can select, and the one of the current run.
 #include "time_resolution.h"
+
+#include "runtime_context.h"
 
 namespace rt {
 
 namespace {
 
 constexpr TimeResolution resolutions[] = {
-    {'f', -15, 1, "fs"},
+    femtosecond_resolution,
     {'p', -12, 1000, "ps"},
     {'n', -9, 1000000, "ns"},
     {'u', -6, 1000000000, "us"},
     {'m', -3, 1000000000000, "ms"},
     {'s', 0, 1000000000000000, "s"},
 };
-
-TimeResolution current = resolutions[0];
 
 }  // namespace
 
@@ -27,8 +27,10 @@ std::optional<TimeResolution> resolution_of_flag(char flag) {
     return std::nullopt;
 }
 
-const TimeResolution &time_resolution() { return current; }
+const TimeResolution &time_resolution() { return runtime_context().resolution; }
 
-void select_time_resolution(const TimeResolution &resolution) { current = resolution; }
+void select_time_resolution(const TimeResolution &resolution) {
+    runtime_context().resolution = resolution;
+}
 
 }  // namespace rt

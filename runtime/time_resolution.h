@@ -17,10 +17,12 @@ struct TimeResolution {
     std::string_view name;     // "fs", "ps", "ns", "us", "ms", "s"
 };
 
+inline constexpr TimeResolution femtosecond_resolution = {'f', -15, 1, "fs"};
+
 // The resolution of a flag character, or nothing when the runtime has none for it.
 std::optional<TimeResolution> resolution_of_flag(char flag);
 
-// The resolution in force (femtoseconds until the flag string selects another).
+// The resolution of the current run (femtoseconds until the flag string selects another).
 const TimeResolution &time_resolution();
 void select_time_resolution(const TimeResolution &resolution);
 

@@ -18,7 +18,7 @@ struct TestbenchRecord {
         uint8_t driver;  // the process's one direct driver
     };
 
-    InstanceHeader header;  // architecture reference; the parent link stays null
+    rt_instance_header header;  // architecture reference; the parent link stays null
     ScalarSignal btn1;      // never driven
     ScalarSignal btn2;      // never driven
     ScalarSignal btn_n;     // driven by stimuli
@@ -27,7 +27,7 @@ struct TestbenchRecord {
     ScalarSignal led3;      // driven by the circuit
     ScalarSignal clk;       // driven by clk_process
     rt_time clk_period;     // constant, femtoseconds
-    InstanceSlot lumivex_0; // the circuit instance
+    rt_instance_slot lumivex_0; // the circuit instance
     WaitFrame clk_process;  // frame of clk_process: state, driver of clk
     WaitFrame stimuli;      // frame of stimuli: state, driver of btn_n
 };

@@ -205,6 +205,34 @@ typedef struct rt_signal {
     uint8_t has_active;               /* every assignment must be reported (activity watched) */
 } rt_signal;
 
+/* ---------------------------------------------------------------------------------------------
+ * Instance records. Each one begins with rt_instance_header; a parent holds an rt_instance_slot
+ * for each child instance, at the offset that the instance's rtin_instance record gives (loc).
+ * The model writes both during the elaboration; the runtime walks them to name signals and
+ * processes. A child reaches its parent's record through its slot: the slot minus the loc.
+ * ------------------------------------------------------------------------------------------- */
+typedef struct rt_instance_slot {
+    void *child;                      /* the child's instance record */
+    const rti_common *instance_rti;   /* the instance's record (RTIK_INSTANCE) */
+} rt_instance_slot;
+
+typedef struct rt_instance_header {
+    const rti_common *arch;           /* the architecture's record, written by its DECL_ELAB */
+    rt_instance_slot *parent_link;    /* the parent's slot for this instance; null for the top */
+} rt_instance_header;
+
+#ifdef __cplusplus
+#define RT_LAYOUT_CHECK(condition) static_assert(condition, #condition)
+#else
+#define RT_LAYOUT_CHECK(condition) _Static_assert(condition, #condition)
+#endif
+RT_LAYOUT_CHECK(offsetof(rt_instance_slot, child) == 0);
+RT_LAYOUT_CHECK(offsetof(rt_instance_slot, instance_rti) == sizeof(void *));
+RT_LAYOUT_CHECK(offsetof(rt_instance_header, arch) == 0);
+RT_LAYOUT_CHECK(offsetof(rt_instance_header, parent_link) == sizeof(void *));
+RT_LAYOUT_CHECK(sizeof(rt_instance_header) == 2 * sizeof(void *));
+#undef RT_LAYOUT_CHECK
+
 /* Resolution of a one-byte signal from its drivers' values. */
 typedef uint8_t (*rt_resolver_e8)(void *instance, const uint8_t *values, uint32_t count);
 
@@ -229,7 +257,7 @@ extern const rtin_library ieee__RTI;
  * Fatal ones (marked "never returns") leave through the runtime's recovery point.
  * ------------------------------------------------------------------------------------------- */
 
-/* Elaboration: zero-filled memory that is never freed. */
+/* Elaboration: zero-filled memory that lives until the run ends (it is freed with the kernel). */
 void *__rt_malloc0(uint32_t size);
 
 /* Makes arch/instance the root of the hierarchy; packages register into slots, in order. */

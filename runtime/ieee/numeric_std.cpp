@@ -7,11 +7,10 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <string_view>
 
 #include "diagnostics.h"
 #include "sim_services.h"
-#include "stack2.h"
+#include "runtime_context.h"
 
 namespace {
 
@@ -111,20 +110,10 @@ Scan compare_with_zeros(const uint8_t *data, size_t n)
     return scan;
 }
 
-// Where the package's assertions say they come from.
-struct AssertionSite {
-    std::string_view file;  // source file named in the report line
-    int line;               // line named in the report line
-    int column;             // column named in the report line
-};
-constexpr AssertionSite numeric_std_site = {"numeric_std", 1234, 5};
-
-void assertion_warning(std::string_view message)
+void assertion_warning(rt::NumericStdWarning warning)
 {
-    if (!rt::ieee_asserts_enabled())
-        return;
-    rt::report(numeric_std_site.file, numeric_std_site.line, numeric_std_site.column,
-               rt::current_time(), true, rt::Severity::warning, message);
+    if (rt::ieee_asserts_enabled())
+        rt::report_numeric_std_warning(warning, rt::current_time());
 }
 
 // Sum of 8 <= n <= 64 elements: the value fits one word. Returns false on a metavalue.
@@ -242,7 +231,7 @@ enum class Verdict { equal, differ, undecided };
     const size_t left_length = left.bounds->length;
     const size_t right_length = right.bounds->length;
     if (left_length == 0 || right_length == 0) {
-        assertion_warning("NUMERIC_STD.\"=\": null argument detected, returning FALSE");
+        assertion_warning(rt::NumericStdWarning::equal_null_argument);
         return false;
     }
     const auto l = static_cast<const uint8_t *>(left.base);
@@ -260,7 +249,7 @@ enum class Verdict { equal, differ, undecided };
         scan = compare_with_zeros(r, extra) | compare_digits(l, r + extra, left_length);
     }
     if (scan.meta != 0) {
-        assertion_warning("NUMERIC_STD.\"=\": metavalue detected, returning FALSE");
+        assertion_warning(rt::NumericStdWarning::equal_metavalue);
         return false;
     }
     return scan.differ == 0;
@@ -298,7 +287,7 @@ void add(rt_array &result, const rt_array &left, int32_t right)
     const auto addend = static_cast<uint32_t>(right);
     // The natural is first converted to an unsigned of left's length.
     if (length > 0 && length < 32 && (addend >> length) != 0)
-        assertion_warning("NUMERIC_STD.TO_UNSIGNED: vector truncated");
+        assertion_warning(rt::NumericStdWarning::vector_truncated);
 
     void *block = stack2().allocate(sizeof(rt_bounds) + length);
     const auto sum = static_cast<uint8_t *>(block) + sizeof(rt_bounds);

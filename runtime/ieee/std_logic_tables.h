@@ -1,6 +1,5 @@
-// The lookup tables of IEEE Std 1164 over the nine std_ulogic codes (resolution, and, or, not,
-// To_X01), as constexpr data that the kernel and the standard packages can inline.
-#pragma once
+// The lookup tables of IEEE Std 1164 over the nine std_ulogic codes (resolution, not, To_X01),
+// as constexpr data that the kernel and the standard packages can inline.
 
 #include <array>
 #include <cstdint>
@@ -61,34 +60,12 @@ inline constexpr Table resolution_table = table_of("UUUUUUUUU"   // U
                                                    "UX01HWWHX"   // H
                                                    "UXXXXXXXX"); // -
 
-inline constexpr Table and_table = table_of("UU0UUU0UU"   // U
-                                            "UX0XXX0XX"   // X
-                                            "000000000"   // 0
-                                            "UX01XX01X"   // 1
-                                            "UX0XXX0XX"   // Z
-                                            "UX0XXX0XX"   // W
-                                            "000000000"   // L
-                                            "UX01XX01X"   // H
-                                            "UX0XXX0XX"); // -
-
-inline constexpr Table or_table = table_of("UUU1UUU1U"   // U
-                                           "UXX1XXX1X"   // X
-                                           "UX01XX01X"   // 0
-                                           "111111111"   // 1
-                                           "UXX1XXX1X"   // Z
-                                           "UXX1XXX1X"   // W
-                                           "UX01XX01X"   // L
-                                           "111111111"   // H
-                                           "UXX1XXX1X"); // -
-
 // Indexed by the operand (U X 0 1 Z W L H -).
 inline constexpr Row not_table = row_of("UX10XX10X");
 inline constexpr Row to_x01_table = row_of("XX01XX01X");
 
 // Every function below takes valid codes (0 to 8) only.
 constexpr uint8_t resolve(uint8_t a, uint8_t b) { return resolution_table[a][b]; }
-constexpr uint8_t logic_and(uint8_t a, uint8_t b) { return and_table[a][b]; }
-constexpr uint8_t logic_or(uint8_t a, uint8_t b) { return or_table[a][b]; }
 constexpr uint8_t logic_not(uint8_t value) { return not_table[value]; }
 constexpr uint8_t to_x01(uint8_t value) { return to_x01_table[value]; }
 

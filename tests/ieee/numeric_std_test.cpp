@@ -11,7 +11,7 @@
 #include "abi/rt_abi.h"
 #include "command_line.h"
 #include "kernel.h"
-#include "stack2.h"
+#include "runtime_context.h"
 
 namespace {
 

@@ -30,16 +30,6 @@ TEST(StdLogicTables, CellsFromTheStandard)
         {resolution_table, "resolved", STD_0, STD_L, STD_0},
         {resolution_table, "resolved", STD_DASH, STD_Z, STD_X},
         {resolution_table, "resolved", STD_DASH, STD_U, STD_U},
-        {and_table, "and", STD_0, STD_U, STD_0},
-        {and_table, "and", STD_1, STD_H, STD_1},
-        {and_table, "and", STD_H, STD_Z, STD_X},
-        {and_table, "and", STD_L, STD_X, STD_0},
-        {and_table, "and", STD_1, STD_U, STD_U},
-        {or_table, "or", STD_1, STD_U, STD_1},
-        {or_table, "or", STD_L, STD_0, STD_0},
-        {or_table, "or", STD_0, STD_DASH, STD_X},
-        {or_table, "or", STD_H, STD_X, STD_1},
-        {or_table, "or", STD_0, STD_U, STD_U},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.table_name) + " " + cell_name(c.a, c.b));
@@ -64,24 +54,17 @@ TEST(StdLogicTables, NotAndToX01FromTheStandard)
     }
 }
 
-// resolved, and, or are commutative; 'U' absorbs in resolved; '0' decides and, '1' decides or;
-// only '0', '1', 'L', 'H' count as numeric digits.
+// resolved is commutative and 'U' absorbs in it; only '0', '1', 'L', 'H' count as numeric digits.
 TEST(StdLogicTables, Laws)
 {
     for (uint8_t a = 0; a < value_count; ++a) {
         for (uint8_t b = 0; b < value_count; ++b) {
             SCOPED_TRACE(cell_name(a, b));
             EXPECT_EQ(resolve(a, b), resolve(b, a));
-            EXPECT_EQ(logic_and(a, b), logic_and(b, a));
-            EXPECT_EQ(logic_or(a, b), logic_or(b, a));
         }
         SCOPED_TRACE(std::string(1, literal(a)));
         EXPECT_EQ(resolve(STD_U, a), STD_U);
         EXPECT_EQ(resolve(STD_Z, a), a == STD_DASH ? uint8_t{STD_X} : a);  // 'Z' is the neutral driver
-        EXPECT_EQ(logic_and(STD_0, a), STD_0);
-        EXPECT_EQ(logic_and(STD_L, a), STD_0);
-        EXPECT_EQ(logic_or(STD_1, a), STD_1);
-        EXPECT_EQ(logic_or(STD_H, a), STD_1);
         const bool digit = a == STD_0 || a == STD_1 || a == STD_L || a == STD_H;
         EXPECT_EQ(is_01(a), digit);
     }

@@ -63,8 +63,12 @@ void create(Record &r, const rtin_object &rti, rt_signal *&handle, uint8_t &valu
     handle = __rt_create_signal_e8(&value, resolver, nullptr);
 }
 
+// The fixture keeps its record itself, so that a test can read it after the run.
+Record g_storage;
+
 void elaborate() {
-    auto *r = static_cast<Record *>(__rt_malloc0(sizeof(Record)));
+    g_storage = Record{};
+    Record *r = &g_storage;
     g_record = r;
     for (auto &slot : g_slots)
         slot = nullptr;

@@ -11,7 +11,7 @@
 
 #include "fixture.h"
 #include "kernel.h"
-#include "stack2.h"
+#include "runtime_context.h"
 
 using fixture::Record;
 using fixture::Scenario;

@@ -26,14 +26,14 @@ struct CounterTestbenchRecord {
         uint8_t raz;
     };
 
-    model::InstanceHeader header;        // architecture reference; no parent
+    rt_instance_header header;        // architecture reference; no parent
     model::ScalarSignal clk;             // the counter's inputs
     model::ScalarSignal reset;
     model::ScalarSignal ce;
     model::ScalarSignal raz;
     rt_signal *count[width];             // bound to the port count, element 27 first
     uint8_t count_value[width];          // current values of count
-    model::InstanceSlot compteur_base0;  // the counter instance
+    rt_instance_slot compteur_base0;  // the counter instance
     Stimulus stimuli;                    // frame of the stimulus process
 };
 

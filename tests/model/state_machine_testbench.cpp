@@ -27,7 +27,7 @@ struct MeTestbenchRecord {
         uint8_t count[width];
     };
 
-    model::InstanceHeader header;  // architecture reference; no parent
+    rt_instance_header header;  // architecture reference; no parent
     model::ScalarSignal clk;       // inputs of the machine
     model::ScalarSignal reset;
     rt_signal *count[width];       // bound to the port count, element 27 first
@@ -37,7 +37,7 @@ struct MeTestbenchRecord {
     model::ScalarSignal led3;
     model::ScalarSignal ce;
     model::ScalarSignal raz;
-    model::InstanceSlot me0;       // the state machine instance
+    rt_instance_slot me0;       // the state machine instance
     Stimulus stimuli;              // frame of the stimulus process
     uint8_t intruder;              // frame of the intruder: its driver of me0's etat_cr
 };
