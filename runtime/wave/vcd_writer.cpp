@@ -62,7 +62,8 @@ std::string vcd_literal(const char *name) {
     return text;
 }
 
-enum class TraceForm : uint8_t { scalar, vector, enumeration };
+// How a trace's value is spelled; a packed vector's value bytes lie side by side.
+enum class TraceForm : uint8_t { scalar, packed_vector, vector, enumeration };
 
 // The longest identifier code: 94^5 codes of five characters exceed every uint32_t index.
 constexpr std::size_t longest_code = 5;
@@ -122,17 +123,22 @@ inline char *spell_time(char *out, uint64_t t) {
     constexpr uint64_t e8 = 100000000;
     if (t < e8)
         return spell_digits(out, static_cast<uint32_t>(t));
-    if (t < e8 * e8) {
-        out = spell_digits(out, static_cast<uint32_t>(t / e8));
+    const uint64_t high = t / e8;
+    const auto low = static_cast<uint32_t>(t - high * e8);
+    if (high < e8) {
+        out = spell_digits(out, static_cast<uint32_t>(high));
     } else {
-        out = spell_digits(out, static_cast<uint32_t>(t / (e8 * e8)));
-        out = spell_eight_digits(out, static_cast<uint32_t>(t / e8 % e8));
+        const uint64_t top = high / e8;
+        out = spell_digits(out, static_cast<uint32_t>(top));
+        out = spell_eight_digits(out, static_cast<uint32_t>(high - top * e8));
     }
-    return spell_eight_digits(out, static_cast<uint32_t>(t % e8));
+    return spell_eight_digits(out, low);
 }
 
-// The most a time line "#t\n" takes, with the bytes stored past its end.
-constexpr std::size_t time_line_room = 1 + 20 + 1 + 8;
+// The most a time line "#t\n" takes.
+constexpr std::size_t longest_time_line = 1 + 20 + 1;
+// Eight-byte stores reach at most this far past the end of a line.
+constexpr std::size_t store_overrun = 8;
 
 struct Literal {
     uint32_t offset;          // in m_literal_text
@@ -153,7 +159,7 @@ private:
     void write_value(uint32_t index);
     void write_time(rt_time t);
     void put(std::string_view text);
-    // Afterwards a value line or a time line fits, with the bytes stored past its end.
+    // Afterwards a whole time step fits: a time line and each trace's longest value line once.
     void make_room() {
         if (m_out > m_room_end)
             flush_buffer();
@@ -170,8 +176,8 @@ private:
     std::unique_ptr<char[]> m_buffer;       // formatted text not yet flushed
     char *m_buffer_end = nullptr;           // end of m_buffer
     char *m_out = nullptr;                  // next free byte of m_buffer
-    char *m_room_end = nullptr;             // last m_out at which the longest line still fits
-    std::size_t m_longest_change = 0;       // bytes of the longest value line
+    char *m_room_end = nullptr;             // last m_out at which a whole time step still fits
+    std::size_t m_step_size = 0;            // bytes of the longest time step, stores past it included
     ChangeTracker m_tracker;                // value bytes and dirty list of every trace
     std::vector<VcdTrace> m_traces;         // one per trace of m_tracker
     std::vector<Literal> m_literals;        // literal names of the enumeration traces
@@ -198,7 +204,9 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
         if (variable.kind == ValueKind::enumeration)
             trace.form = TraceForm::enumeration;
         else
-            trace.form = variable.is_vector ? TraceForm::vector : TraceForm::scalar;
+            trace.form = !variable.is_vector               ? TraceForm::scalar
+                         : m_tracker.trace(index).contiguous ? TraceForm::packed_vector
+                                                             : TraceForm::vector;
 
         std::size_t longest_value = variable.values.size();
         if (trace.form == TraceForm::enumeration) {
@@ -222,7 +230,7 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
         assert(line.size() <= sizeof trace.line);
         std::memcpy(trace.line, line.data(), line.size());
         trace.line_size = static_cast<uint8_t>(line.size());
-        m_longest_change = std::max(m_longest_change, 1 + longest_value + line.size());
+        m_step_size += 1 + longest_value + line.size();
         m_traces.push_back(trace);
     }
 }
@@ -256,7 +264,7 @@ void VcdWriter::describe(const WaveLayout &layout) {
             line += identifier_code(item.trace);
             line += ' ';
             line += variable.name;
-            if (trace.form == TraceForm::vector)
+            if (trace.form == TraceForm::packed_vector || trace.form == TraceForm::vector)
                 line += " [" + std::to_string(variable.left) + ":" + std::to_string(variable.right) + "]";
             line += " $end\n";
             put(line);
@@ -267,6 +275,7 @@ void VcdWriter::describe(const WaveLayout &layout) {
     // The initial values are given at an explicit time 0: vcd2fst drops string values that
     // come before the first time.
     put("$enddefinitions $end\n#0\n$dumpvars\n");
+    make_room();
     for (uint32_t index = 0; index < m_traces.size(); ++index)
         write_value(index);
     put("$end\n");
@@ -278,18 +287,18 @@ void VcdWriter::start(const HierScope &top, uint32_t signal_count) {
     const WaveLayout layout = build_wave_layout(top, m_enums);
     m_tracker = ChangeTracker(layout, signal_count);
     prepare_traces(layout);
-    // Stores past a line's end reach at most eight bytes beyond it.
-    const std::size_t room = std::max(m_longest_change + 8, time_line_room);
-    const std::size_t capacity = std::max(buffer_size, 2 * room);
+    // A step writes each trace at most once, so its text is at most as long as the initial dump.
+    m_step_size += longest_time_line + store_overrun;
+    const std::size_t capacity = std::max(buffer_size, 2 * m_step_size);
     m_buffer = std::make_unique<char[]>(capacity);
     m_buffer_end = m_buffer.get() + capacity;
     m_out = m_buffer.get();
-    m_room_end = m_buffer_end - room;
+    m_room_end = m_buffer_end - m_step_size;
     describe(layout);
 }
 
+// The caller has made room for it.
 inline void VcdWriter::write_value(uint32_t index) {
-    make_room();
     const VcdTrace &trace = m_traces[index];
     const TraceValues &values = m_tracker.trace(index);
     char *out = m_out;
@@ -299,14 +308,14 @@ inline void VcdWriter::write_value(uint32_t index) {
         *out = vcd_values.chars[*values.values[0]];
         m_out = out + trace.line_size;
         return;
+    case TraceForm::packed_vector:
+        *out++ = 'b';
+        out = spell_contiguous(out, values.values[0], values.width, vcd_values);
+        break;
     case TraceForm::vector:
         *out++ = 'b';
-        if (values.contiguous) {
-            out = spell_contiguous(out, values.values[0], values.width, vcd_values);
-        } else {
-            for (uint32_t element = 0; element < values.width; ++element)
-                *out++ = vcd_values.chars[*values.values[element]];
-        }
+        for (uint32_t element = 0; element < values.width; ++element)
+            *out++ = vcd_values.chars[*values.values[element]];
         break;
     case TraceForm::enumeration: {
         *out++ = 's';
@@ -325,8 +334,8 @@ inline void VcdWriter::write_value(uint32_t index) {
     m_out = out + trace.line_size;
 }
 
+// The caller has made room for it.
 inline void VcdWriter::write_time(rt_time t) {
-    make_room();
     char *out = m_out;
     *out++ = '#';
     out = spell_time(out, static_cast<uint64_t>(t));
@@ -340,6 +349,7 @@ void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
     const std::span<const uint32_t> dirty = m_tracker.dirty_traces(changed);
     if (dirty.empty())
         return;
+    make_room();
     // The header ends at time 0, so changes of the first step at 0 follow it directly.
     if (t != m_last_time)
         write_time(t);
@@ -352,8 +362,10 @@ void VcdWriter::finish(rt_time end_time) {
         return;
     m_finished = true;
     if (m_started) {
-        if (end_time > m_last_time)
+        if (end_time > m_last_time) {
+            make_room();
             write_time(end_time);
+        }
         flush_buffer();
     }
     m_sink->close();
