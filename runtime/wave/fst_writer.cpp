@@ -94,15 +94,13 @@ unsigned enum_bits(uint32_t count) {
     return bits;
 }
 
-// One trace: a variable's signals (shared by the ports that alias it) and its FST handle.
+// One trace: a variable's FST handle (shared by the ports that alias it) and how its value is
+// spelled. Its value bytes are in the writer's ChangeTracker under the same index.
 struct FstTrace {
     fstHandle handle;          // the library's handle of the variable
-    uint32_t first_value;      // index of its left element in FstWriter::m_values
-    uint32_t width;            // std_logic: number of elements; enumeration: bits of a code
+    uint32_t code_bits;        // enumeration: bits of a code
     uint32_t first_code;       // enumeration: offset of code 0's bits in m_enum_codes
     uint32_t literal_count;    // enumeration: number of literals (0: std_logic)
-    bool contiguous;           // std_logic: the value bytes lie side by side
-    bool dirty;                // queued in m_dirty for the current time step
 };
 
 class FstWriter final : public WaveWriter {
@@ -123,19 +121,17 @@ private:
     void describe(const WaveLayout &layout);
     fstHandle create_variable(const HierVariable &variable, fstHandle alias);
     fstEnumHandle enum_table(const rtin_type_enum &type);
-    void emit(const FstTrace &trace);
+    void emit(uint32_t index);
 
     std::string m_path;                       // as given, for messages
     void *m_context;                          // the library's writer; null once closed
     bool m_started = false;                   // start has run
-    std::vector<FstTrace> m_traces;           // one per distinct set of signals
-    std::vector<const uint8_t *> m_values;    // value bytes of all traces, left element first
+    ChangeTracker m_tracker;                  // value bytes and dirty list of every trace
+    std::vector<FstTrace> m_traces;           // one per trace of m_tracker
     std::string m_enum_codes;                 // each literal's code as binary digits
     std::map<const rtin_type_enum *, std::pair<fstEnumHandle, uint32_t>> m_enum_tables;
                                               // type -> its table and the offset of its codes
     std::vector<char> m_text;                 // the value being emitted; as wide as the widest
-    SignalTraceMap m_signal_traces;           // signal id -> traces containing it
-    std::vector<uint32_t> m_dirty;            // traces changed in this step; capacity = trace count
     std::size_t m_changes_in_block = 0;       // value changes emitted since the last block
     static constexpr std::size_t changes_per_block = 1u << 16;  // about 1 MiB of the library's buffers
     rt_time m_last_time = 0;                  // time of the last time change emitted
@@ -236,59 +232,52 @@ void FstWriter::start(const HierScope &top, uint32_t signal_count) {
     fstWriterSetVersion(m_context, "lumivex_tb runtime");
     fstWriterSetPackType(m_context, FST_WR_PT_LZ4);
 
-    std::size_t widest = 1;
+    m_tracker = ChangeTracker(layout, signal_count);
     m_traces.resize(layout.traces.size());
-    for (std::size_t index = 0; index < layout.traces.size(); ++index) {
+    describe(layout);
+    std::size_t widest = 1;
+    for (uint32_t index = 0; index < m_traces.size(); ++index) {
         const HierVariable &variable = *layout.traces[index];
         FstTrace &trace = m_traces[index];
-        trace.first_value = static_cast<uint32_t>(m_values.size());
-        trace.width = static_cast<uint32_t>(variable.values.size());
-        m_values.insert(m_values.end(), variable.values.begin(), variable.values.end());
-        trace.contiguous = values_contiguous(variable.values);
-        widest = std::max<std::size_t>(widest, trace.width);
-    }
-    describe(layout);
-    for (std::size_t index = 0; index < layout.traces.size(); ++index) {
-        const HierVariable &variable = *layout.traces[index];
+        widest = std::max<std::size_t>(widest, m_tracker.trace(index).width);
         if (variable.kind != ValueKind::enumeration)
             continue;
-        FstTrace &trace = m_traces[index];
-        trace.width = enum_bits(variable.enum_type->nbr);
+        trace.code_bits = enum_bits(variable.enum_type->nbr);
         trace.literal_count = variable.enum_type->nbr;
         trace.first_code = m_enum_tables.at(variable.enum_type).second;
+        widest = std::max<std::size_t>(widest, trace.code_bits);
     }
     m_text.assign(widest, '0');
-    m_signal_traces = build_signal_trace_map(layout, signal_count);
-    m_dirty.reserve(m_traces.size());
 
     // The initial values are changes at time 0: readers ignore the library's frame of values
     // given before the first time change when that time is the file's start.
     fstWriterEmitTimeChange(m_context, 0);
     m_last_time = 0;
-    for (const FstTrace &trace : m_traces)
-        emit(trace);
+    for (uint32_t index = 0; index < m_traces.size(); ++index)
+        emit(index);
 }
 
-inline void FstWriter::emit(const FstTrace &trace) {
-    const uint8_t *const *values = m_values.data() + trace.first_value;
+inline void FstWriter::emit(uint32_t index) {
+    const FstTrace &trace = m_traces[index];
+    const TraceValues &values = m_tracker.trace(index);
     if (trace.literal_count != 0) {
-        const uint8_t position = *values[0];
+        const uint8_t position = *values.values[0];
         if (position < trace.literal_count) {
             fstWriterEmitValueChange(m_context, trace.handle,
                                      m_enum_codes.data() + trace.first_code +
-                                         static_cast<std::size_t>(position) * trace.width);
+                                         static_cast<std::size_t>(position) * trace.code_bits);
         } else {
-            std::fill_n(m_text.data(), trace.width, 'X');
+            std::fill_n(m_text.data(), trace.code_bits, 'X');
             fstWriterEmitValueChange(m_context, trace.handle, m_text.data());
         }
         return;
     }
     char *text = m_text.data();
-    if (trace.contiguous) {
-        spell_contiguous(text, values[0], trace.width, fst_values);
+    if (values.contiguous) {
+        spell_contiguous(text, values.values[0], values.width, fst_values);
     } else {
-        for (uint32_t element = 0; element < trace.width; ++element)
-            text[element] = fst_values.chars[*values[element]];
+        for (uint32_t element = 0; element < values.width; ++element)
+            text[element] = fst_values.chars[*values.values[element]];
     }
     fstWriterEmitValueChange(m_context, trace.handle, text);
 }
@@ -298,34 +287,19 @@ void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
     // A write error of the library shows only as its seek flag; errno then still holds the
     // reason, as long as it is cleared before each step's calls.
     errno = 0;
-    const uint32_t *first = m_signal_traces.first.data();
-    const uint32_t *trace_of = m_signal_traces.trace_of.data();
-    for (uint32_t id : changed) {
-        assert(id + 1 < m_signal_traces.first.size());
-        for (uint32_t k = first[id]; k < first[id + 1]; ++k) {
-            FstTrace &trace = m_traces[trace_of[k]];
-            if (!trace.dirty) {
-                trace.dirty = true;
-                m_dirty.push_back(trace_of[k]);
-            }
-        }
-    }
-    if (m_dirty.empty())
+    const std::span<const uint32_t> dirty = m_tracker.dirty_traces(changed);
+    if (dirty.empty())
         return;
     // Changes of the step at time 0 overlay the initial values.
     if (t != m_last_time) {
         fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(t));
         m_last_time = t;
     }
-    for (uint32_t index : m_dirty) {
-        FstTrace &trace = m_traces[index];
-        trace.dirty = false;
-        emit(trace);
-    }
+    for (uint32_t index : dirty)
+        emit(index);
     // The library keeps every change in memory until its block reaches 128 MiB; writing a block
     // every so many changes keeps the memory flat however long the run.
-    m_changes_in_block += m_dirty.size();
-    m_dirty.clear();
+    m_changes_in_block += dirty.size();
     if (m_changes_in_block >= changes_per_block) {
         fstWriterFlushContext(m_context);
         m_changes_in_block = 0;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace rt {
 
@@ -18,35 +17,35 @@ struct ValueSpelling {
     }
 };
 
-// True when the value bytes lie side by side, left element first.
-inline bool values_contiguous(const std::vector<const uint8_t *> &values) {
-    for (std::size_t k = 1; k < values.size(); ++k)
-        if (values[k] != values[0] + k)
-            return false;
-    return true;
-}
-
-// Writes width characters for the contiguous bytes; words of codes 2 and 3 ('0' and '1', the
-// usual case) become '0' and '1' (0x30, 0x31) by adding 0x2e to every byte.
+// Writes width characters for the contiguous bytes. Eight at a time first, as if every code were
+// 2 or 3 ('0' or '1', the usual case): adding 0x2e to every byte makes them '0' and '1' (0x30,
+// 0x31). A width that is no multiple of eight ends with a word that overlaps the one before it,
+// so no byte outside the value is read or written. The codes were all 2 or 3 if and only if
+// every byte had bit 1 set (their AND) and none had a bit above it (their OR); otherwise the
+// value goes through the table.
 inline char *spell_contiguous(char *out, const uint8_t *bytes, uint32_t width,
                               const ValueSpelling &spelling) {
     constexpr uint64_t every_byte = 0x0101010101010101;
-    uint32_t element = 0;
-    for (; element + 8 <= width; element += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + element, sizeof word);
-        if ((word & (0xfe * every_byte)) == 2 * every_byte) {
+    if (width >= 8) {
+        uint64_t all = ~uint64_t{0}, any = 0;  // AND and OR of the words read
+        const auto spell_word = [&](uint32_t element) {
+            uint64_t word;
+            std::memcpy(&word, bytes + element, sizeof word);
+            all &= word;
+            any |= word;
             word += ('0' - 2) * every_byte;
-            std::memcpy(out, &word, sizeof word);
-            out += 8;
-        } else {
-            for (uint32_t k = 0; k < 8; ++k)
-                *out++ = spelling.chars[bytes[element + k]];
-        }
+            std::memcpy(out + element, &word, sizeof word);
+        };
+        const uint32_t last = width - 8;
+        for (uint32_t element = 0; element < last; element += 8)
+            spell_word(element);
+        spell_word(last);
+        if ((all & 2 * every_byte) == 2 * every_byte && (any & (0xfc * every_byte)) == 0)
+            return out + width;
     }
-    for (; element < width; ++element)
-        *out++ = spelling.chars[bytes[element]];
-    return out;
+    for (uint32_t element = 0; element < width; ++element)
+        out[element] = spelling.chars[bytes[element]];
+    return out + width;
 }
 
 }  // namespace rt

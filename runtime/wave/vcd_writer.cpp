@@ -2,6 +2,7 @@
 // the initial values, then writes the variables that changed in each time step. It formats into
 // one large buffer with identifier codes and line endings prepared at the start.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <ctime>
@@ -61,46 +62,83 @@ std::string vcd_literal(const char *name) {
     return text;
 }
 
-enum class TraceForm : uint8_t { scalar, vector, enumeration };
+// How a trace's value is spelled; a packed vector's value bytes lie side by side.
+enum class TraceForm : uint8_t { scalar, packed_vector, vector, enumeration };
 
-// One trace: the values of one variable (and of the ports that alias it), written as one VCD
-// value change.
+// The longest identifier code: 94^5 codes of five characters exceed every uint32_t index.
+constexpr std::size_t longest_code = 5;
+
+// One trace: how the values of one variable (and of the ports that alias it) are written as one
+// VCD value change. Its value bytes are in the writer's ChangeTracker under the same index.
 struct VcdTrace {
-    uint32_t first_value;     // index of its left element in VcdWriter::m_values
-    uint32_t width;           // number of elements
-    uint32_t suffix;          // offset of " CODE\n" (vector, string) or "CODE\n" in m_suffixes
-    uint32_t suffix_size;     // its length
+    // Scalar: "?CODE\n", its first character replaced by the value; vector and string:
+    // " CODE\n" after the value. Copied as eight bytes, of which line_size count.
+    char line[8];
+    uint8_t line_size;        // characters of line in use
+    TraceForm form;           // how its value is spelled
     uint32_t first_literal;   // enumeration: index of literal 0 in m_literals
     uint32_t literal_count;   // enumeration: number of literals
-    TraceForm form;           // how its value is spelled
-    bool contiguous;          // the value bytes lie side by side, left element first
-    bool dirty;               // queued in m_dirty for the current time step
 };
+static_assert(1 + longest_code + 1 <= sizeof VcdTrace::line);
 
-// Decimal digits of a time, two at a time from the right.
-inline char *spell_time(char *out, uint64_t t) {
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char digits[20];
-    char *p = digits + sizeof digits;
-    while (t >= 100) {
-        const uint64_t pair = t % 100;
-        t /= 100;
-        p -= 2;
-        std::memcpy(p, pairs + 2 * pair, 2);
-    }
-    if (t >= 10) {
-        p -= 2;
-        std::memcpy(p, pairs + 2 * t, 2);
-    } else {
-        *--p = static_cast<char>('0' + t);
-    }
-    const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - p);
-    std::memcpy(out, p, n);
-    return out + n;
+// Decimal digits without a division per digit: the eight digits of v < 10^8, leading zeros
+// included, as byte values 0 to 9 with the most significant digit in the lowest byte of memory.
+// Each step splits every lane in two at once: x = 10^k q + r becomes q in the upper half of the
+// lane and r in the lower by adding q (2^b - 10^k). Multiplying by 10486 / 2^20 divides a lane
+// below 10^4 by 100 exactly, and 103 / 2^10 one below 100 by 10; the masks drop what the shift
+// carries in from the lane above. The digits come out least significant byte first: a byte
+// swap puts them in reading order.
+inline uint64_t eight_digits(uint32_t v) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t quads = v + (v / 10000) * ((uint64_t{1} << 32) - 10000);
+    const uint64_t hundreds = ((quads * 10486) >> 20) & 0x0000007f0000007f;
+    const uint64_t pairs = quads + hundreds * ((1u << 16) - 100);
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000f;
+    return __builtin_bswap64(pairs + tens * ((1u << 8) - 10));
 }
+
+constexpr uint64_t ascii_zeros = 0x3030303030303030;
+
+// Writes exactly eight digits of v < 10^8, leading zeros included.
+inline char *spell_eight_digits(char *out, uint32_t v) {
+    const uint64_t text = eight_digits(v) + ascii_zeros;
+    std::memcpy(out, &text, sizeof text);
+    return out + 8;
+}
+
+// Writes v < 10^8 without leading zeros (one digit for 0). Stores eight bytes.
+inline char *spell_digits(char *out, uint32_t v) {
+    if (v >= 10000000)
+        return spell_eight_digits(out, v);
+    const uint64_t digits = eight_digits(v);
+    // Leading zeros are the low-order zero bytes; the last digit always stays.
+    const int skipped = std::countr_zero(digits | uint64_t{1} << 56) / 8;
+    const uint64_t text = (digits >> (8 * skipped)) + ascii_zeros;
+    std::memcpy(out, &text, sizeof text);
+    return out + 8 - skipped;
+}
+
+// Writes a time in decimal; stores up to 8 bytes past the returned end.
+inline char *spell_time(char *out, uint64_t t) {
+    constexpr uint64_t e8 = 100000000;
+    if (t < e8)
+        return spell_digits(out, static_cast<uint32_t>(t));
+    const uint64_t high = t / e8;
+    const auto low = static_cast<uint32_t>(t - high * e8);
+    if (high < e8) {
+        out = spell_digits(out, static_cast<uint32_t>(high));
+    } else {
+        const uint64_t top = high / e8;
+        out = spell_digits(out, static_cast<uint32_t>(top));
+        out = spell_eight_digits(out, static_cast<uint32_t>(high - top * e8));
+    }
+    return spell_eight_digits(out, low);
+}
+
+// The most a time line "#t\n" takes.
+constexpr std::size_t longest_time_line = 1 + 20 + 1;
+// Eight-byte stores reach at most this far past the end of a line.
+constexpr std::size_t store_overrun = 8;
 
 struct Literal {
     uint32_t offset;          // in m_literal_text
@@ -118,16 +156,17 @@ public:
 private:
     void describe(const WaveLayout &layout);
     void prepare_traces(const WaveLayout &layout);
-    void write_value(const VcdTrace &trace);
+    void write_value(uint32_t index);
     void write_time(rt_time t);
     void put(std::string_view text);
-    void make_room(std::size_t size) {
-        if (m_capacity - m_used < size)
+    // Afterwards a whole time step fits: a time line and each trace's longest value line once.
+    void make_room() {
+        if (m_out > m_room_end)
             flush_buffer();
     }
     void flush_buffer() {
-        m_sink->flush(m_buffer.get(), m_used);
-        m_used = 0;
+        m_sink->flush(m_buffer.get(), static_cast<std::size_t>(m_out - m_buffer.get()));
+        m_out = m_buffer.get();
     }
 
     std::unique_ptr<ByteSink> m_sink;       // file, standard output or gzip stream
@@ -135,26 +174,24 @@ private:
     bool m_started = false;                 // start has run
     bool m_finished = false;                // finish has run: nothing more is written
     std::unique_ptr<char[]> m_buffer;       // formatted text not yet flushed
-    std::size_t m_capacity = 0;             // size of m_buffer, at least the longest value line
-    std::size_t m_used = 0;                 // bytes of m_buffer in use
-    std::size_t m_longest_change = 0;       // bytes of the longest value line
-    std::vector<VcdTrace> m_traces;         // one per distinct set of signals
-    std::vector<const uint8_t *> m_values;  // value bytes of all traces, left element first
-    std::string m_suffixes;                 // identifier codes with their separators
+    char *m_buffer_end = nullptr;           // end of m_buffer
+    char *m_out = nullptr;                  // next free byte of m_buffer
+    char *m_room_end = nullptr;             // last m_out at which a whole time step still fits
+    std::size_t m_step_size = 0;            // bytes of the longest time step, stores past it included
+    ChangeTracker m_tracker;                // value bytes and dirty list of every trace
+    std::vector<VcdTrace> m_traces;         // one per trace of m_tracker
     std::vector<Literal> m_literals;        // literal names of the enumeration traces
     std::string m_literal_text;             // their characters
-    SignalTraceMap m_signal_traces;         // signal id -> traces containing it
-    std::vector<uint32_t> m_dirty;          // traces changed in this step; capacity = trace count
     rt_time m_last_time = 0;                // time of the last "#t" line
 };
 
 void VcdWriter::put(std::string_view text) {
     while (!text.empty()) {
-        if (m_used == m_capacity)
+        if (m_out == m_buffer_end)
             flush_buffer();
-        const std::size_t chunk = std::min(text.size(), m_capacity - m_used);
-        std::memcpy(m_buffer.get() + m_used, text.data(), chunk);
-        m_used += chunk;
+        const std::size_t chunk = std::min(text.size(), static_cast<std::size_t>(m_buffer_end - m_out));
+        std::memcpy(m_out, text.data(), chunk);
+        m_out += chunk;
         text.remove_prefix(chunk);
     }
 }
@@ -164,16 +201,14 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
     for (uint32_t index = 0; index < layout.traces.size(); ++index) {
         const HierVariable &variable = *layout.traces[index];
         VcdTrace trace{};
-        trace.first_value = static_cast<uint32_t>(m_values.size());
-        trace.width = static_cast<uint32_t>(variable.values.size());
-        m_values.insert(m_values.end(), variable.values.begin(), variable.values.end());
-        trace.contiguous = values_contiguous(variable.values);
         if (variable.kind == ValueKind::enumeration)
             trace.form = TraceForm::enumeration;
         else
-            trace.form = variable.is_vector ? TraceForm::vector : TraceForm::scalar;
+            trace.form = !variable.is_vector               ? TraceForm::scalar
+                         : m_tracker.trace(index).contiguous ? TraceForm::packed_vector
+                                                             : TraceForm::vector;
 
-        std::size_t longest_value = trace.width;
+        std::size_t longest_value = variable.values.size();
         if (trace.form == TraceForm::enumeration) {
             const rtin_type_enum &type = *variable.enum_type;
             trace.first_literal = static_cast<uint32_t>(m_literals.size());
@@ -188,13 +223,14 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
             }
         }
 
-        std::string suffix = trace.form == TraceForm::scalar ? "" : " ";
-        suffix += identifier_code(index);
-        suffix += '\n';
-        trace.suffix = static_cast<uint32_t>(m_suffixes.size());
-        trace.suffix_size = static_cast<uint32_t>(suffix.size());
-        m_suffixes += suffix;
-        m_longest_change = std::max(m_longest_change, 1 + longest_value + suffix.size());
+        // A scalar's value takes the first character of its line; the others' precede it.
+        std::string line = trace.form == TraceForm::scalar ? "?" : " ";
+        line += identifier_code(index);
+        line += '\n';
+        assert(line.size() <= sizeof trace.line);
+        std::memcpy(trace.line, line.data(), line.size());
+        trace.line_size = static_cast<uint8_t>(line.size());
+        m_step_size += 1 + longest_value + line.size();
         m_traces.push_back(trace);
     }
 }
@@ -223,12 +259,12 @@ void VcdWriter::describe(const WaveLayout &layout) {
                 // GTKWave's string variables: the size is not used, values read "sNAME CODE".
                 line = "$var string 1 ";
             } else {
-                line = "$var reg " + std::to_string(trace.width) + " ";
+                line = "$var reg " + std::to_string(m_tracker.trace(item.trace).width) + " ";
             }
             line += identifier_code(item.trace);
             line += ' ';
             line += variable.name;
-            if (trace.form == TraceForm::vector)
+            if (trace.form == TraceForm::packed_vector || trace.form == TraceForm::vector)
                 line += " [" + std::to_string(variable.left) + ":" + std::to_string(variable.right) + "]";
             line += " $end\n";
             put(line);
@@ -239,8 +275,9 @@ void VcdWriter::describe(const WaveLayout &layout) {
     // The initial values are given at an explicit time 0: vcd2fst drops string values that
     // come before the first time.
     put("$enddefinitions $end\n#0\n$dumpvars\n");
-    for (const VcdTrace &trace : m_traces)
-        write_value(trace);
+    make_room();
+    for (uint32_t index = 0; index < m_traces.size(); ++index)
+        write_value(index);
     put("$end\n");
 }
 
@@ -248,34 +285,41 @@ void VcdWriter::start(const HierScope &top, uint32_t signal_count) {
     assert(!m_started);
     m_started = true;
     const WaveLayout layout = build_wave_layout(top, m_enums);
+    m_tracker = ChangeTracker(layout, signal_count);
     prepare_traces(layout);
-    m_signal_traces = build_signal_trace_map(layout, signal_count);
-    m_dirty.reserve(m_traces.size());
-    m_capacity = std::max(buffer_size, 2 * m_longest_change);
-    m_buffer = std::make_unique<char[]>(m_capacity);
+    // A step writes each trace at most once, so its text is at most as long as the initial dump.
+    m_step_size += longest_time_line + store_overrun;
+    const std::size_t capacity = std::max(buffer_size, 2 * m_step_size);
+    m_buffer = std::make_unique<char[]>(capacity);
+    m_buffer_end = m_buffer.get() + capacity;
+    m_out = m_buffer.get();
+    m_room_end = m_buffer_end - m_step_size;
     describe(layout);
 }
 
-inline void VcdWriter::write_value(const VcdTrace &trace) {
-    make_room(m_longest_change);
-    char *out = m_buffer.get() + m_used;
-    const uint8_t *const *values = m_values.data() + trace.first_value;
+// The caller has made room for it.
+inline void VcdWriter::write_value(uint32_t index) {
+    const VcdTrace &trace = m_traces[index];
+    const TraceValues &values = m_tracker.trace(index);
+    char *out = m_out;
     switch (trace.form) {
     case TraceForm::scalar:
-        *out++ = vcd_values.chars[*values[0]];
+        std::memcpy(out, trace.line, sizeof trace.line);
+        *out = vcd_values.chars[*values.values[0]];
+        m_out = out + trace.line_size;
+        return;
+    case TraceForm::packed_vector:
+        *out++ = 'b';
+        out = spell_contiguous(out, values.values[0], values.width, vcd_values);
         break;
     case TraceForm::vector:
         *out++ = 'b';
-        if (trace.contiguous) {
-            out = spell_contiguous(out, values[0], trace.width, vcd_values);
-        } else {
-            for (uint32_t element = 0; element < trace.width; ++element)
-                *out++ = vcd_values.chars[*values[element]];
-        }
+        for (uint32_t element = 0; element < values.width; ++element)
+            *out++ = vcd_values.chars[*values.values[element]];
         break;
     case TraceForm::enumeration: {
         *out++ = 's';
-        const uint8_t position = *values[0];
+        const uint8_t position = *values.values[0];
         if (position < trace.literal_count) {
             const Literal &literal = m_literals[trace.first_literal + position];
             std::memcpy(out, m_literal_text.data() + literal.offset, literal.size);
@@ -286,46 +330,31 @@ inline void VcdWriter::write_value(const VcdTrace &trace) {
         break;
     }
     }
-    std::memcpy(out, m_suffixes.data() + trace.suffix, trace.suffix_size);
-    out += trace.suffix_size;
-    m_used = static_cast<std::size_t>(out - m_buffer.get());
+    std::memcpy(out, trace.line, sizeof trace.line);
+    m_out = out + trace.line_size;
 }
 
-void VcdWriter::write_time(rt_time t) {
-    make_room(24);
-    char *out = m_buffer.get() + m_used;
+// The caller has made room for it.
+inline void VcdWriter::write_time(rt_time t) {
+    char *out = m_out;
     *out++ = '#';
     out = spell_time(out, static_cast<uint64_t>(t));
     *out++ = '\n';
-    m_used = static_cast<std::size_t>(out - m_buffer.get());
+    m_out = out;
     m_last_time = t;
 }
 
 void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
     assert(m_started && !m_finished);
-    const uint32_t *first = m_signal_traces.first.data();
-    const uint32_t *trace_of = m_signal_traces.trace_of.data();
-    for (uint32_t id : changed) {
-        assert(id + 1 < m_signal_traces.first.size());
-        for (uint32_t k = first[id]; k < first[id + 1]; ++k) {
-            VcdTrace &trace = m_traces[trace_of[k]];
-            if (!trace.dirty) {
-                trace.dirty = true;
-                m_dirty.push_back(trace_of[k]);
-            }
-        }
-    }
-    if (m_dirty.empty())
+    const std::span<const uint32_t> dirty = m_tracker.dirty_traces(changed);
+    if (dirty.empty())
         return;
+    make_room();
     // The header ends at time 0, so changes of the first step at 0 follow it directly.
     if (t != m_last_time)
         write_time(t);
-    for (uint32_t index : m_dirty) {
-        VcdTrace &trace = m_traces[index];
-        trace.dirty = false;
-        write_value(trace);
-    }
-    m_dirty.clear();
+    for (uint32_t index : dirty)
+        write_value(index);
 }
 
 void VcdWriter::finish(rt_time end_time) {
@@ -333,8 +362,10 @@ void VcdWriter::finish(rt_time end_time) {
         return;
     m_finished = true;
     if (m_started) {
-        if (end_time > m_last_time)
+        if (end_time > m_last_time) {
+            make_room();
             write_time(end_time);
+        }
         flush_buffer();
     }
     m_sink->close();

@@ -190,10 +190,30 @@ TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
     }
 }
 
-namespace {
-
-
-}  // namespace
+// Times are spelled eight digits at a time: every digit count, group boundaries and zeros inside
+// a group must read back as the same number.
+TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
+    std::vector<int64_t> times = {1};
+    for (int64_t power = 10;; power *= 10) {
+        times.push_back(power - 1);       // the most of one digit count
+        times.push_back(power);           // the least of the next
+        times.push_back(power + power / 5 + 7);
+        if (power > INT64_MAX / 10)
+            break;
+    }
+    times.push_back(1234567890123456789);
+    times.push_back(INT64_MAX);
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
+    TempDir dir;
+    const std::string text = write_vcd(dir.file("times.vcd"), false, steps, INT64_MAX);
+    std::vector<int64_t> expected = {0};  // the header's "#0"
+    expected.insert(expected.end(), times.begin(), times.end());
+    EXPECT_EQ(parse_vcd(text).times, expected);
+    for (int64_t t : times)  // no leading zeros
+        EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
+}
 
 TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
     constexpr int steps = 30000;  // about 1 MB of text
