@@ -40,8 +40,14 @@ namespace {
 // else) and these two signals jump back to the guarded call, which reports the file as failed.
 // Outside a guarded call the signals keep their default action.
 
+// What a guarded call runs for: one writer's private folder and its first write error.
+struct LibraryScope {
+    const char *temp_folder;  // where lumivex_fst_tmpfile creates its files
+    int write_error;          // errno of the first failed write on a stream the library closed
+};
+
 sigjmp_buf *fault_landing = nullptr;          // the guarded call running, if any
-const char *library_temp_folder = nullptr;    // where lumivex_fst_tmpfile creates its files
+LibraryScope *library_scope = nullptr;        // the writer that the guarded call runs for
 std::vector<void *> abandoned_contexts;       // contexts left after a fault: never touched again
 
 extern "C" void on_library_fault(int signo) {
@@ -68,20 +74,20 @@ void install_fault_handlers() {
 // skips call's frames and the library's, so call must keep no object with a destructor, and
 // must not throw.
 template <typename Call>
-bool guarded(const char *temp_folder, Call call) {
+bool guarded(LibraryScope &scope, Call call) {
     sigjmp_buf landing;
     sigjmp_buf *const outer_landing = fault_landing;
-    const char *const outer_folder = library_temp_folder;
+    LibraryScope *const outer_scope = library_scope;
     if (sigsetjmp(landing, 0) != 0) {
         fault_landing = outer_landing;
-        library_temp_folder = outer_folder;
+        library_scope = outer_scope;
         return false;
     }
     fault_landing = &landing;
-    library_temp_folder = temp_folder;
+    library_scope = &scope;
     call();
     fault_landing = outer_landing;
-    library_temp_folder = outer_folder;
+    library_scope = outer_scope;
     return true;
 }
 
@@ -134,9 +140,9 @@ int incomplete_file_reason(int error_number, const std::string &folder) {
 
 // The library's tmpfile(3): an unnamed file in the private folder of the writer it runs for.
 extern "C" FILE *lumivex_fst_tmpfile(void) {
-    const char *folder = rt::library_temp_folder;
-    if (folder == nullptr)
+    if (rt::library_scope == nullptr)
         return std::tmpfile();
+    const char *folder = rt::library_scope->temp_folder;
     int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
         std::string name = std::string(folder) + "/temporary-XXXXXX";
@@ -150,6 +156,17 @@ extern "C" FILE *lumivex_fst_tmpfile(void) {
     if (file == nullptr)
         ::close(fd);
     return file;
+}
+
+// The library's fclose(3): a stream on which a write failed (its error flag, or a failed final
+// flush) is the writer's write error, which the library itself never checks.
+extern "C" int lumivex_fst_fclose(FILE *stream) {
+    const bool failed_before = std::ferror(stream) != 0;
+    const int saved_errno = errno;
+    const int status = std::fclose(stream);
+    if ((failed_before || status != 0) && rt::library_scope != nullptr && rt::library_scope->write_error == 0)
+        rt::library_scope->write_error = status != 0 && errno != 0 ? errno : saved_errno != 0 ? saved_errno : EIO;
+    return status;
 }
 
 namespace rt {
@@ -239,11 +256,12 @@ struct FstTrace {
 
 class FstWriter final : public WaveWriter {
 public:
-    explicit FstWriter(OutputFile file) : m_file(std::move(file)), m_path(m_file.path()) {}
+    explicit FstWriter(OutputFile file)
+        : m_file(std::move(file)), m_path(m_file.path()), m_scope{m_file.private_folder().c_str(), 0} {}
     // An unfinished file is closed (its private folder then goes with m_file).
     ~FstWriter() override {
         if (void *context = std::exchange(m_context, nullptr); context != nullptr)
-            if (!guarded(m_file.private_folder().c_str(), [context] { fstWriterClose(context); }))
+            if (!guarded(m_scope, [context] { fstWriterClose(context); }))
                 abandoned_contexts.push_back(context);
     }
 
@@ -269,6 +287,7 @@ private:
 
     OutputFile m_file;                        // the private folder; named at the end
     std::string m_path;                       // as given, for messages
+    LibraryScope m_scope;                     // the library's temporary folder and write error
     void *m_context = nullptr;                // the library's writer; null once closed
     bool m_started = false;                   // start has run
     std::vector<FstTrace> m_traces;           // one per distinct set of signals
@@ -405,7 +424,7 @@ void FstWriter::start(const HierScope &top, uint32_t signal_count) {
     m_dirty.reserve(m_traces.size());
 
     // The first time change maps the library's temporary files into memory.
-    if (!guarded(m_file.private_folder().c_str(), [this] { emit_initial_values(); }))
+    if (!guarded(m_scope, [this] { emit_initial_values(); }))
         fail_after_fault();
 }
 
@@ -449,7 +468,7 @@ void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
     // A write error of the library shows only as its seek flag; errno then still holds the
     // reason, as long as it is cleared before each step's calls.
     errno = 0;
-    if (!guarded(m_file.private_folder().c_str(), [this, t, changed] { record_changes(t, changed); }))
+    if (!guarded(m_scope, [this, t, changed] { record_changes(t, changed); }))
         fail_after_fault();
     if (fstWriterGetFseekFailed(m_context) != 0)
         fail_writing();
@@ -494,7 +513,7 @@ void FstWriter::record_changes(rt_time t, std::span<const uint32_t> changed) {
 void FstWriter::fail_writing() {
     const int reason = errno;
     void *context = std::exchange(m_context, nullptr);
-    if (!guarded(m_file.private_folder().c_str(), [context] { fstWriterClose(context); }))
+    if (!guarded(m_scope, [context] { fstWriterClose(context); }))
         abandoned_contexts.push_back(context);
     m_file.discard();
     if (reason != 0)
@@ -512,8 +531,7 @@ void FstWriter::create() {
     const std::string &library_path = m_file.library_path();
     void *context = nullptr;
     errno = 0;
-    if (!guarded(m_file.private_folder().c_str(),
-                 [&context, &library_path] { context = fstWriterCreate(library_path.c_str(), 1); }))
+    if (!guarded(m_scope, [&context, &library_path] { context = fstWriterCreate(library_path.c_str(), 1); }))
         fail_after_fault();
     if (context == nullptr)
         fatal_fst_error(FileAction::open_wave, m_path, errno != 0 ? errno : EIO);
@@ -525,7 +543,7 @@ void FstWriter::finish(rt_time end_time) {
         return;
     // The last block goes out first, so that its write error is noticed before the close.
     errno = 0;
-    const bool flushed = guarded(m_file.private_folder().c_str(), [this, end_time] {
+    const bool flushed = guarded(m_scope, [this, end_time] {
         if (m_started && end_time > m_last_time)
             fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(end_time));
         fstWriterFlushContext(m_context);
@@ -538,13 +556,13 @@ void FstWriter::finish(rt_time end_time) {
     // read back before it may take the target's name.
     void *context = std::exchange(m_context, nullptr);
     errno = 0;
-    if (!guarded(m_file.private_folder().c_str(), [context] { fstWriterClose(context); })) {
+    if (!guarded(m_scope, [context] { fstWriterClose(context); })) {
         abandoned_contexts.push_back(context);
         m_file.discard();
         fatal_fst_problem(m_path, FstProblem::mapped_file_fault);
     }
-    const int close_errno = errno;
-    if (!whole_fst_file(m_file.library_path())) {
+    const int close_errno = m_scope.write_error != 0 ? m_scope.write_error : errno;
+    if (m_scope.write_error != 0 || !whole_fst_file(m_file.library_path())) {
         const int reason = incomplete_file_reason(close_errno, m_file.private_folder());
         m_file.discard();
         if (reason != 0)
