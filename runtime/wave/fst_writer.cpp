@@ -44,6 +44,7 @@ namespace {
 struct LibraryScope {
     const char *temp_folder;  // where lumivex_fst_tmpfile creates its files
     int write_error;          // errno of the first failed write on a stream the library closed
+                              // (-1: failed, reason unknown)
 };
 
 sigjmp_buf *fault_landing = nullptr;          // the guarded call running, if any
@@ -165,7 +166,7 @@ extern "C" int lumivex_fst_fclose(FILE *stream) {
     const int saved_errno = errno;
     const int status = std::fclose(stream);
     if ((failed_before || status != 0) && rt::library_scope != nullptr && rt::library_scope->write_error == 0)
-        rt::library_scope->write_error = status != 0 && errno != 0 ? errno : saved_errno != 0 ? saved_errno : EIO;
+        rt::library_scope->write_error = status != 0 && errno != 0 ? errno : saved_errno != 0 ? saved_errno : -1;
     return status;
 }
 
@@ -561,7 +562,7 @@ void FstWriter::finish(rt_time end_time) {
         m_file.discard();
         fatal_fst_problem(m_path, FstProblem::mapped_file_fault);
     }
-    const int close_errno = m_scope.write_error != 0 ? m_scope.write_error : errno;
+    const int close_errno = m_scope.write_error > 0 ? m_scope.write_error : errno;
     if (m_scope.write_error != 0 || !whole_fst_file(m_file.library_path())) {
         const int reason = incomplete_file_reason(close_errno, m_file.private_folder());
         m_file.discard();
