@@ -187,7 +187,7 @@ void kernel_toggle(benchmark::State &state) {
     const char *const argv[] = {"toggle"};
     const rt::ModelEntry model{elaborate_toggle, "93iT-"};
     for (auto _ : state) {
-        if (rt::run_program(1, argv, model) != 0) {
+        if (rt::program_main(1, argv, model) != 0) {
             state.SkipWithError("the toggle model's run failed");
             break;
         }

@@ -7,6 +7,8 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -281,12 +283,58 @@ void info_stopped_by_stop_delta(rt_time now, uint32_t limit) {
     info("simulation stopped @" + format_time(now) + " by --stop-delta=" + std::to_string(limit));
 }
 
-void fatal_file_error(const char *action, const std::string &path, int error_number) {
+// ---- Waveform and option files, and interrupted runs ----
+
+namespace {
+
+const char *action_text(FileAction action) {
+    switch (action) {
+    case FileAction::open_wave: return "open waveform file";
+    case FileAction::write_wave: return "write waveform file";
+    case FileAction::close_wave: return "close waveform file";
+    case FileAction::replace_wave: return "replace waveform file";
+    case FileAction::create_wave_opt: return "create wave option file";
+    case FileAction::read_wave_opt: return "read wave option file";
+    case FileAction::write_wave_opt: return "write wave option file";
+    }
+    return "use file";
+}
+
+std::string file_problem_text(FileAction action, const std::string &path, std::string_view reason) {
+    return std::string("cannot ") + action_text(action) + " '" + path + "': " + std::string(reason);
+}
+
+// A fatal error whose line goes to standard error (the FST writer's lines).
+[[noreturn]] void fatal_on_error_stream(std::string_view message) {
+    std::string line = program_name();
+    line += ":error: ";
+    line += message;
+    write_line(stderr, std::move(line));
+    throw FatalError{};
+}
+
+// Whether standard output takes a line within a second: a pipe or terminal whose reader has
+// stopped reading would otherwise hold an interrupted run for ever.
+bool standard_output_takes_a_line() {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0 || S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
+        return true;
+    pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&ready, 1, 1000) == 1 && (ready.revents & POLLOUT) != 0;
+}
+
+}  // namespace
+
+void fatal_file_error(FileAction action, const std::string &path, int error_number) {
     fatal_file_problem(action, path, std::strerror(error_number));
 }
 
-void fatal_file_problem(const char *action, const std::string &path, std::string_view reason) {
-    fatal(std::string("cannot ") + action + " '" + path + "': " + std::string(reason));
+void fatal_file_problem(FileAction action, const std::string &path, std::string_view reason) {
+    fatal(file_problem_text(action, path, reason));
+}
+
+void fatal_not_regular_file(const std::string &path) {
+    fatal_file_problem(FileAction::open_wave, path, "not a regular file");
 }
 
 void fatal_same_output_file(const std::string &path, std::string_view first,
@@ -299,12 +347,55 @@ void fatal_wave_opt_exists(const std::string &path) {
     fatal("wave option file '" + path + "' already exists: it is never overwritten");
 }
 
-void fatal_wave_opt_line(const std::string &path, std::size_t line, std::string_view problem) {
-    fatal(path + ":" + std::to_string(line) + ": " + std::string(problem));
+void fatal_wave_opt_too_large(const std::string &path) {
+    fatal_file_problem(FileAction::read_wave_opt, path, "larger than 16 MiB");
+}
+
+void fatal_wave_opt_malformed(const std::string &path, std::size_t line, std::string_view text,
+                              MalformedPath why) {
+    const char *reason = "";
+    switch (why) {
+    case MalformedPath::no_leading_slash: reason = "a path starts with '/'"; break;
+    case MalformedPath::blank: reason = "one path a line, without blanks"; break;
+    case MalformedPath::empty_name: reason = "empty name"; break;
+    case MalformedPath::no_signal: reason = "a path names a scope and a signal"; break;
+    }
+    fatal(path + ":" + std::to_string(line) + ": malformed path '" + std::string(text) + "': " + reason);
+}
+
+void fatal_wave_opt_no_match(const std::string &path, std::size_t line, std::string_view text) {
+    fatal(path + ":" + std::to_string(line) + ": no signal matches '" + std::string(text) + "'");
+}
+
+void fatal_fst_error(FileAction action, const std::string &path, int error_number) {
+    fatal_on_error_stream(file_problem_text(action, path, std::strerror(error_number)));
+}
+
+void fatal_fst_problem(const std::string &path, FstProblem problem, std::string_view detail) {
+    std::string reason;
+    switch (problem) {
+    case FstProblem::enum_table_refused: reason = "enumeration table refused"; break;
+    case FstProblem::variable_refused: reason = "variable '" + std::string(detail) + "' refused"; break;
+    case FstProblem::seek_failed: reason = "seek failed"; break;
+    case FstProblem::incomplete:
+        reason = "the FST library could not write it whole (is its disk full?)";
+        break;
+    case FstProblem::mapped_file_fault:
+        reason = "the FST library lost a memory-mapped temporary file (is its disk full?)";
+        break;
+    }
+    fatal_on_error_stream(file_problem_text(FileAction::write_wave, path, reason));
 }
 
 void info_interrupted(rt_time now, int signo) {
-    const char *name = signo == SIGINT ? "SIGINT" : signo == SIGTERM ? "SIGTERM" : "a signal";
+    const char *name = signo == SIGINT    ? "SIGINT"
+                       : signo == SIGTERM ? "SIGTERM"
+                       : signo == SIGHUP  ? "SIGHUP"
+                                          : "a signal";
+    if (!standard_output_takes_a_line()) {
+        runtime_context().output_failed = true;
+        return;
+    }
     info(std::string("simulation interrupted by ") + name + " @" + format_time(now));
 }
 

@@ -67,17 +67,50 @@ void report(std::string_view file, int line, int column, rt_time now, bool asser
 [[noreturn]] void fatal_bad_option_value(std::string_view option, std::string_view value,
                                          std::string_view expected);
 [[noreturn]] void fatal_option_not_provided(std::string_view option);
-// Waveform and option files: "cannot <action> '<path>': <reason>", the reason from errno or
-// given as text; and the two texts of wave option files.
-[[noreturn]] void fatal_file_error(const char *action, const std::string &path, int error_number);
-[[noreturn]] void fatal_file_problem(const char *action, const std::string &path,
-                                     std::string_view reason);
-[[noreturn]] void fatal_wave_opt_exists(const std::string &path);
 // Two output options name one file: "'<path>' is given to both <first> and <second>: ...".
 [[noreturn]] void fatal_same_output_file(const std::string &path, std::string_view first,
                                          std::string_view second);
-[[noreturn]] void fatal_wave_opt_line(const std::string &path, std::size_t line,
-                                      std::string_view problem);
+// An interrupted run: "simulation interrupted by SIGINT @<time>" (or SIGTERM, SIGHUP). When
+// standard output is a pipe or terminal that takes nothing for a second, the line is dropped
+// (and remembered as a failed line) rather than waited for.
+void info_interrupted(rt_time now, int signo);
+
+// ---- Waveform and option files ----
+// "cannot <action> '<path>': <reason>", the reason from errno or given as text.
+enum class FileAction : uint8_t {
+    open_wave,        // "open waveform file"
+    write_wave,       // "write waveform file"
+    close_wave,       // "close waveform file"
+    replace_wave,     // "replace waveform file": the rename of the finished file onto its name
+    create_wave_opt,  // "create wave option file"
+    read_wave_opt,    // "read wave option file"
+    write_wave_opt,   // "write wave option file"
+};
+[[noreturn]] void fatal_file_error(FileAction action, const std::string &path, int error_number);
+[[noreturn]] void fatal_file_problem(FileAction action, const std::string &path,
+                                     std::string_view reason);
+// "cannot open waveform file '<path>': not a regular file" (the FST library needs one).
+[[noreturn]] void fatal_not_regular_file(const std::string &path);
+[[noreturn]] void fatal_wave_opt_exists(const std::string &path);
+[[noreturn]] void fatal_wave_opt_too_large(const std::string &path);
+// "<file>:<line>: malformed path '<text>': <why>" and "<file>:<line>: no signal matches '<text>'".
+enum class MalformedPath : uint8_t { no_leading_slash, blank, empty_name, no_signal };
+[[noreturn]] void fatal_wave_opt_malformed(const std::string &path, std::size_t line,
+                                           std::string_view text, MalformedPath why);
+[[noreturn]] void fatal_wave_opt_no_match(const std::string &path, std::size_t line,
+                                          std::string_view text);
+// The FST writer's failure lines, on standard error: "cannot write waveform file '<path>': ...".
+enum class FstProblem : uint8_t {
+    enum_table_refused,  // the library refused an enumeration table
+    variable_refused,    // the library refused the variable named by detail
+    seek_failed,         // the library's seek failed without an errno
+    incomplete,          // the closed file does not hold whole blocks up to its end
+    mapped_file_fault,   // SIGBUS or SIGSEGV in the library: a memory-mapped temporary file
+};
+[[noreturn]] void fatal_fst_error(FileAction action, const std::string &path, int error_number);
+[[noreturn]] void fatal_fst_problem(const std::string &path, FstProblem problem,
+                                    std::string_view detail = {});
+
 // The kernel's contracts with the model and the standard packages: a call that breaks one is
 // a fatal internal error, "internal error: <what was refused>".
 [[noreturn]] void fatal_timed_wait_while_waiting(std::string_view process_path,
@@ -91,13 +124,12 @@ void report(std::string_view file, int line, int column, rt_time now, bool asser
 // The assertion warnings of numeric_std, as report lines of its own source position.
 enum class NumericStdWarning : uint8_t { equal_null_argument, equal_metavalue, vector_truncated };
 void report_numeric_std_warning(NumericStdWarning warning, rt_time now);
+
 // Closing lines of the two recovery points.
 void error_during_elaboration();
 void simulation_failed();
 // Ends of a run.
 void info_stopped_by_stop_time(rt_time now);
 void info_stopped_by_stop_delta(rt_time now, uint32_t limit);
-// An interrupted run: "simulation interrupted by SIGINT @<time>" (or SIGTERM).
-void info_interrupted(rt_time now, int signo);
 
 }  // namespace rt

@@ -3,12 +3,11 @@
 // run's (finish steps, then "simulation failed").
 #include "program.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <iterator>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,7 +17,7 @@
 #include "kernel.h"
 #include "rti_walk.h"
 #include "time_resolution.h"
-#include "wave/byte_sink.h"
+#include "wave/output_file.h"
 #include "wave/wave_opt.h"
 #include "wave/wave_writer.h"
 
@@ -38,65 +37,65 @@ void check_flag_string(const char *flags) {
     select_time_resolution(*resolution);
 }
 
-// Two outputs in one file would overwrite each other: refuse the same path (or two paths of one
-// existing file) given to two options.
-void check_distinct_outputs(const RunOptions &options) {
-    const std::pair<const char *, const std::string *> outputs[] = {
-        {"--vcd=", &options.vcd}, {"--vcdgz=", &options.vcdgz}, {"--fst=", &options.fst},
-        {"--write-wave-opt=", &options.write_wave_opt}};
-    const auto same_file = [](const std::string &a, const std::string &b) {
-        if (a == b)
-            return true;
-        struct stat sa {}, sb {};
-        return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-               sa.st_ino == sb.st_ino;
-    };
-    for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        const std::string &a = *outputs[i].second;
-        if (a.empty() || a == "-")
-            continue;
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            const std::string &b = *outputs[j].second;
-            if (!b.empty() && b != "-" && same_file(a, b))
-                fatal_same_output_file(b, outputs[i].first, outputs[j].first);
-        }
-    }
+// One file named on the command line, and what it is.
+struct NamedFile {
+    const char *option;       // "--vcd=" and so on, for messages
+    const std::string *path;  // as given
+    FileIdentity identity;
+};
+
+// Decides what every file named on the command line is, before anything is created: two options
+// that name one file (by any spelling, link or hard link) are refused, and so is a listing that
+// already exists.
+std::vector<NamedFile> identify_files(const RunOptions &options) {
+    std::vector<NamedFile> files;
+    if (!options.read_wave_opt.empty())
+        files.push_back({"--read-wave-opt=", &options.read_wave_opt, identify_input(options.read_wave_opt)});
+    const std::tuple<const char *, const std::string *, bool> outputs[] = {
+        {"--vcd=", &options.vcd, true}, {"--vcdgz=", &options.vcdgz, false},
+        {"--fst=", &options.fst, false}, {"--write-wave-opt=", &options.write_wave_opt, false}};
+    for (const auto &[option, path, dash_is_standard_output] : outputs)
+        if (!path->empty())
+            files.push_back({option, path, identify_output(*path, dash_is_standard_output)});
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (files[i].identity == files[j].identity)
+                fatal_same_output_file(*files[j].path, files[i].option, files[j].option);
+    if (!options.write_wave_opt.empty() && files.back().identity.kind != FileIdentity::Kind::new_file)
+        fatal_wave_opt_exists(options.write_wave_opt);
+    return files;
 }
 
-// Every waveform path must be writable before any file is truncated, so that an error about one
-// file leaves every other existing file as it was. Files that the check itself created are
-// removed again when a later one fails.
-void probe_wave_files(const RunOptions &options) {
-    const std::pair<const std::string *, bool> files[] = {
-        {&options.vcd, false}, {&options.vcdgz, false}, {&options.fst, true}};
-    std::vector<std::string> created;
-    try {
-        for (const auto &[path, regular_only] : files)
-            if (!path->empty() && probe_output_file(*path, regular_only))
-                created.push_back(*path);
-    } catch (FatalError &) {
-        for (const std::string &path : created)
-            std::remove(path.c_str());
-        throw;
-    }
+const FileIdentity &identity_of(const std::vector<NamedFile> &files, const std::string &path) {
+    for (const NamedFile &file : files)
+        if (file.path == &path)
+            return file.identity;
+    std::abort();  // every requested path was identified
 }
 
 // The hierarchy that the waveform files record: everything, or what --read-wave-opt selects.
-// --write-wave-opt lists it. Then every requested file is opened.
+// Every waveform output is opened (into a private file where it is a regular one) and its writer
+// created; only then is the --write-wave-opt listing written. An error on the way leaves every
+// existing file as it was: the opened outputs are discarded with their writers.
 HierScope set_up_waves(Kernel &kernel, const RunOptions &options) {
-    check_distinct_outputs(options);
+    const std::vector<NamedFile> files = identify_files(options);
     HierScope top = build_hierarchy(TopInfo{kernel.top_architecture(), kernel.top_instance()});
     if (!options.read_wave_opt.empty())
         top = select_signals(top, options.read_wave_opt);
+    std::vector<std::unique_ptr<WaveWriter>> writers;
+    if (!options.vcd.empty())
+        writers.push_back(make_vcd_writer(
+            OutputFile(options.vcd, identity_of(files, options.vcd), OutputUse::bytes), options.vcd_enums));
+    if (!options.vcdgz.empty())
+        writers.push_back(make_vcdgz_writer(
+            OutputFile(options.vcdgz, identity_of(files, options.vcdgz), OutputUse::bytes), options.vcd_enums));
+    if (!options.fst.empty())
+        writers.push_back(make_fst_writer(
+            OutputFile(options.fst, identity_of(files, options.fst), OutputUse::library_folder)));
     if (!options.write_wave_opt.empty())
         write_wave_opt_file(options.write_wave_opt, top);
-    probe_wave_files(options);
-    if (!options.vcd.empty())
-        kernel.add_wave_writer(make_vcd_writer({options.vcd, options.vcd_enums}));
-    if (!options.vcdgz.empty())
-        kernel.add_wave_writer(make_vcdgz_writer({options.vcdgz, options.vcd_enums}));
-    if (!options.fst.empty())
-        kernel.add_wave_writer(make_fst_writer({options.fst, true}));
+    for (std::unique_ptr<WaveWriter> &writer : writers)
+        kernel.add_wave_writer(std::move(writer));
     return top;
 }
 
@@ -105,7 +104,7 @@ int normal_status() { return diagnostics_output_failed() ? 1 : 0; }
 
 }  // namespace
 
-int run_program(int argc, const char *const *argv, const ModelEntry &model) {
+int program_main(int argc, const char *const *argv, const ModelEntry &model) {
     hold_closed_standard_streams();
     set_program_name(argc > 0 && argv[0] != nullptr ? argv[0] : "lumivex_tb");
     install_interrupt_handlers();
@@ -146,6 +145,9 @@ int run_program(int argc, const char *const *argv, const ModelEntry &model) {
         top = set_up_waves(*kernel, options);
     } catch (FatalError &) {
         return 1;
+    } catch (Interrupted &) {
+        info_interrupted(kernel->now(), interrupt_signal);
+        return 128 + interrupt_signal;
     }
 
     RunEnd end;

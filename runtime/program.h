@@ -11,7 +11,8 @@ struct ModelEntry {
     const char *flag_string;  // the model's __rt_flag_string
 };
 
-// Returns the exit status: 0 for a normal end (stop time included), 1 after a fatal error.
-int run_program(int argc, const char *const *argv, const ModelEntry &model);
+// Returns the exit status: 0 for a normal end (stop time included), 1 after a fatal error, 128 +
+// the signal after an interrupt.
+int program_main(int argc, const char *const *argv, const ModelEntry &model);
 
 }  // namespace rt

@@ -3,5 +3,5 @@
 #include "program.h"
 
 extern "C" int rt_main(int argc, char **argv) {
-    return rt::run_program(argc, argv, rt::ModelEntry{__rt_ELABORATE, __rt_flag_string});
+    return rt::program_main(argc, argv, rt::ModelEntry{__rt_ELABORATE, __rt_flag_string});
 }

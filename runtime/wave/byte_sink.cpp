@@ -1,184 +1,146 @@
-// Byte sinks of the waveform writers: a file descriptor written with write(2), and a gzip stream
-// through zlib. Both report open, write and close failures as fatal errors naming the file.
+// Byte sinks of the waveform writers: an output file written with write(2), and the same with a
+// gzip stream made by zlib's deflate in between. Both report write and close failures as fatal
+// errors naming the file, and both write through write_fully, so that an interrupt ends a write
+// blocked on a pipe.
 #include "wave/byte_sink.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <memory>
 #include <utility>
 
 #include "diagnostics.h"
-
-#include <sys/stat.h>
 
 namespace rt {
 
 namespace {
 
-// Creates or truncates path for writing; returns the descriptor or reports the failure.
-int create_file(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fatal_file_error("open waveform file", path, errno);
-    return fd;
-}
-
-}  // namespace
-
-bool probe_output_file(const std::string &path, bool regular_only) {
-    if (path == "-")
-        return false;
-    struct stat status {};
-    const bool existed = ::stat(path.c_str(), &status) == 0;
-    if (existed && S_ISDIR(status.st_mode))
-        fatal_file_error("open waveform file", path, EISDIR);
-    if (existed && regular_only && !S_ISREG(status.st_mode))
-        fatal_file_problem("open waveform file", path, "not a regular file");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fatal_file_error("open waveform file", path, errno);
-    ::close(fd);
-    return !existed;
-}
-
-namespace {
-
-class FileSink final : public ByteSink {
+class FileSink : public ByteSink {
 public:
-    FileSink(std::string path, int fd, bool owns_fd)
-        : m_path(std::move(path)), m_fd(fd), m_owns_fd(owns_fd) {}
+    explicit FileSink(OutputFile file) : m_file(std::move(file)) {}
 
-    ~FileSink() override {
-        if (m_fd >= 0 && m_owns_fd)
-            ::close(m_fd);
-    }
+    void flush(const char *data, std::size_t size) override { write_out(data, size); }
+    void close() override { complete(); }
 
-    void flush(const char *data, std::size_t size) override {
-        if (m_fd < 0 || m_failed)
+protected:
+    bool stopped() const { return m_failed || m_abandoned || m_closed; }
+
+    void write_out(const char *data, std::size_t size) {
+        if (stopped())
             return;
         // Diagnostics share standard output: theirs must leave before the waveform text.
-        if (!m_owns_fd)
+        if (m_file.fd() == STDOUT_FILENO)
             std::fflush(stdout);
-        while (size > 0) {
-            const ssize_t written = ::write(m_fd, data, size);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("write waveform file", errno);
-            }
-            if (written == 0)
-                fail("write waveform file", EIO);  // no progress: never spin
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
+        const int result = write_fully(m_file.fd(), data, size, m_file.may_block());
+        if (result < 0)
+            m_abandoned = true;
+        else if (result != 0)
+            fail(FileAction::write_wave, result);
     }
 
-    void close() override {
-        if (m_fd < 0)
+    // Closes the file and gives it its name; a failed or abandoned file is only removed.
+    void complete() {
+        if (m_closed)
             return;
-        const int fd = std::exchange(m_fd, -1);
-        if (m_owns_fd && ::close(fd) != 0 && !m_failed)
-            fail("close waveform file", errno);
+        m_closed = true;
+        if (m_failed || m_abandoned) {
+            m_file.discard();
+            return;
+        }
+        if (const int error_number = m_file.close_descriptor(); error_number != 0)
+            fail(FileAction::close_wave, error_number);
+        if (const int error_number = m_file.commit(); error_number != 0)
+            fail(FileAction::replace_wave, error_number);
+    }
+
+    [[noreturn]] void fail(FileAction action, int error_number) {
+        m_failed = true;
+        m_file.discard();
+        fatal_file_error(action, m_file.path(), error_number);
+    }
+
+    [[noreturn]] void fail(FileAction action, std::string_view reason) {
+        m_failed = true;
+        m_file.discard();
+        fatal_file_problem(action, m_file.path(), reason);
     }
 
 private:
-    [[noreturn]] void fail(const char *action, int error_number) {
-        m_failed = true;
-        fatal_file_error(action, m_path, error_number);
-    }
-
-    std::string m_path;    // as given, for messages
-    int m_fd;              // -1 once closed
-    bool m_owns_fd;        // false for standard output, which stays open
-    bool m_failed = false; // an error has been reported: write nothing more
+    OutputFile m_file;        // the output, written once and named at the end
+    bool m_failed = false;    // an error has been reported: write nothing more
+    bool m_abandoned = false; // an interrupt gave up a blocked write: write nothing more
+    bool m_closed = false;    // close has run
 };
 
-class GzipSink final : public ByteSink {
+class GzipSink final : public FileSink {
 public:
-    GzipSink(std::string path, gzFile file) : m_path(std::move(path)), m_file(file) {}
+    explicit GzipSink(OutputFile file) : FileSink(std::move(file)), m_out(new char[out_size]) {
+        // Window bits 15 + 16: a gzip header and trailer around the deflate stream.
+        if (deflateInit2(&m_stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            fail(FileAction::open_wave, ENOMEM);
+        m_ready = true;
+    }
 
     ~GzipSink() override {
-        if (m_file != nullptr)
-            gzclose_w(m_file);
+        if (m_ready)
+            deflateEnd(&m_stream);
     }
 
     void flush(const char *data, std::size_t size) override {
-        if (m_file == nullptr || m_failed)
-            return;
-        while (size > 0) {
+        while (size > 0 && !stopped()) {
             const unsigned chunk = size > UINT_MAX / 2 ? UINT_MAX / 2 : static_cast<unsigned>(size);
-            errno = 0;
-            const int written = gzwrite(m_file, data, chunk);
-            if (written <= 0)
-                fail("write waveform file");
-            data += written;
-            size -= static_cast<std::size_t>(written);
+            m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+            m_stream.avail_in = chunk;
+            deflate_all(Z_NO_FLUSH);
+            data += chunk;
+            size -= chunk;
         }
     }
 
     void close() override {
-        if (m_file == nullptr)
-            return;
-        // Finish the stream first, so that a failed write reads as one and not as a close.
-        // On failure m_file stays set and the destructor releases it.
-        if (!m_failed) {
-            errno = 0;
-            if (gzflush(m_file, Z_FINISH) != Z_OK)
-                fail("write waveform file");
+        if (!stopped()) {
+            m_stream.next_in = nullptr;
+            m_stream.avail_in = 0;
+            deflate_all(Z_FINISH);
         }
-        gzFile file = std::exchange(m_file, nullptr);
-        errno = 0;
-        const int status = gzclose_w(file);
-        if (status != Z_OK && !m_failed) {
-            m_failed = true;
-            fatal_file_error("close waveform file", m_path, errno != 0 ? errno : EIO);
-        }
+        complete();
     }
 
 private:
-    // zlib keeps errno of a failed system call and says Z_ERRNO; any other failure is its own.
-    [[noreturn]] void fail(const char *action) {
-        m_failed = true;
-        const int saved_errno = errno;
-        int code = Z_OK;
-        const char *text = gzerror(m_file, &code);
-        if (code == Z_ERRNO || code == Z_OK)
-            fatal_file_error(action, m_path, saved_errno != 0 ? saved_errno : EIO);
-        fatal_file_problem(action, m_path, text);
+    static constexpr std::size_t out_size = 128 * 1024;  // compressed bytes per write
+
+    // Runs deflate until it has taken all input (and, with Z_FINISH, ended the stream), writing
+    // out each full buffer.
+    void deflate_all(int mode) {
+        for (;;) {
+            m_stream.next_out = reinterpret_cast<Bytef *>(m_out.get());
+            m_stream.avail_out = out_size;
+            const int status = deflate(&m_stream, mode);
+            if (status == Z_STREAM_ERROR)
+                fail(FileAction::write_wave, m_stream.msg != nullptr ? m_stream.msg : "zlib stream error");
+            write_out(m_out.get(), out_size - m_stream.avail_out);
+            if (stopped() || (mode == Z_FINISH ? status == Z_STREAM_END : m_stream.avail_out != 0))
+                return;
+        }
     }
 
-    std::string m_path;    // as given, for messages
-    gzFile m_file;         // null once closed
-    bool m_failed = false; // an error has been reported: write nothing more
+    z_stream m_stream{};             // zlib's state
+    std::unique_ptr<char[]> m_out;   // compressed bytes waiting for their write
+    bool m_ready = false;            // deflateInit2 succeeded: deflateEnd is due
 };
 
 }  // namespace
 
-std::unique_ptr<ByteSink> open_file_sink(const std::string &path) {
-    if (path == "-")
-        return std::make_unique<FileSink>(path, STDOUT_FILENO, false);
-    return std::make_unique<FileSink>(path, create_file(path), true);
+std::unique_ptr<ByteSink> make_file_sink(OutputFile file) {
+    return std::make_unique<FileSink>(std::move(file));
 }
 
-std::unique_ptr<ByteSink> open_gzip_sink(const std::string &path) {
-    const int fd = create_file(path);
-    // zlib owns the descriptor from here on, and closes it with the stream. Level 1: a long run
-    // writes far more than any viewer needs squeezed, and level 6 would cost four times the time.
-    gzFile file = gzdopen(fd, "wb1");
-    if (file == nullptr) {
-        const int saved_errno = errno != 0 ? errno : ENOMEM;
-        ::close(fd);
-        fatal_file_error("open waveform file", path, saved_errno);
-    }
-    // A larger stream buffer than zlib's default: fewer, larger writes.
-    gzbuffer(file, 128 * 1024);
-    return std::make_unique<GzipSink>(path, file);
+std::unique_ptr<ByteSink> make_gzip_sink(OutputFile file) {
+    return std::make_unique<GzipSink>(std::move(file));
 }
 
 }  // namespace rt

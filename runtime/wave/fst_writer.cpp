@@ -2,23 +2,173 @@
 // the nine std_logic values, describes vectors as one variable with their range, and carries the
 // literal names of enumeration signals in enumeration tables.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fstapi.h"
 
 #include "diagnostics.h"
 #include "time_resolution.h"
-#include "wave/byte_sink.h"
 #include "wave/value_spelling.h"
 #include "wave/wave_layout.h"
 #include "wave/wave_writer.h"
+
+namespace rt {
+
+namespace {
+
+// ---- The library's files and faults ----
+// The library keeps four temporary files (tmpfile(3), redirected here when it is built) and maps
+// them into memory. A mapped page that the disk cannot back, or a mapping that failed and was
+// left null, kills the program with SIGBUS or SIGSEGV. While the library runs for a writer, its
+// temporary files go to that writer's private folder (on the target's disk, reached by nobody
+// else) and these two signals jump back to the guarded call, which reports the file as failed.
+// Outside a guarded call the signals keep their default action.
+
+// What a guarded call runs for: one writer's private folder and its first write error.
+struct LibraryScope {
+    const char *temp_folder;  // where lumivex_fst_tmpfile creates its files
+    int write_error;          // errno of the first failed write on a stream the library closed
+                              // (-1: failed, reason unknown)
+};
+
+sigjmp_buf *fault_landing = nullptr;          // the guarded call running, if any
+LibraryScope *library_scope = nullptr;        // the writer that the guarded call runs for
+std::vector<void *> abandoned_contexts;       // contexts left after a fault: never touched again
+
+extern "C" void on_library_fault(int signo) {
+    if (fault_landing != nullptr)
+        siglongjmp(*fault_landing, signo);
+    std::signal(signo, SIG_DFL);
+    std::raise(signo);
+}
+
+void install_fault_handlers() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = on_library_fault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER;  // the jump leaves the handler: keep the signal deliverable
+    sigaction(SIGBUS, &action, nullptr);
+    sigaction(SIGSEGV, &action, nullptr);
+}
+
+// Runs call with the temporary folder and the fault landing set; false after a fault. The jump
+// skips call's frames and the library's, so call must keep no object with a destructor, and
+// must not throw.
+template <typename Call>
+bool guarded(LibraryScope &scope, Call call) {
+    sigjmp_buf landing;
+    sigjmp_buf *const outer_landing = fault_landing;
+    LibraryScope *const outer_scope = library_scope;
+    if (sigsetjmp(landing, 0) != 0) {
+        fault_landing = outer_landing;
+        library_scope = outer_scope;
+        return false;
+    }
+    fault_landing = &landing;
+    library_scope = &scope;
+    call();
+    fault_landing = outer_landing;
+    library_scope = outer_scope;
+    return true;
+}
+
+// Whether path holds a whole FST file: blocks of a type byte and a big-endian length (which
+// counts itself) from the header to exactly the end, with the geometry and the hierarchy that
+// the library writes last, and no block left marked as being written.
+bool whole_fst_file(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    bool whole = ::fstat(fd, &status) == 0;
+    const auto size = static_cast<uint64_t>(status.st_size);
+    uint64_t at = 0;
+    bool geometry = false, hierarchy = false;
+    while (whole && at < size) {
+        unsigned char head[9];
+        if (::pread(fd, head, sizeof head, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof head)) {
+            whole = false;
+            break;
+        }
+        uint64_t length = 0;
+        for (int i = 1; i < 9; ++i)
+            length = (length << 8) | head[i];
+        const unsigned type = head[0];
+        whole = length >= 8 && length <= size - at - 1 && type != FST_BL_SKIP &&
+                (at != 0 || type == FST_BL_HDR);
+        geometry = geometry || type == FST_BL_GEOM;
+        hierarchy = hierarchy || type == FST_BL_HIER || type == FST_BL_HIER_LZ4 || type == FST_BL_HIER_LZ4DUO;
+        at += 1 + length;
+    }
+    ::close(fd);
+    return whole && at == size && geometry && hierarchy;
+}
+
+// The reason a closed file is not whole: the errno of the library's last failure when it names a
+// full or failing disk, or a disk found full now; 0 when neither tells.
+int incomplete_file_reason(int error_number, const std::string &folder) {
+    if (error_number == ENOSPC || error_number == EDQUOT || error_number == EFBIG || error_number == EIO)
+        return error_number;
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
+        return ENOSPC;
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace rt
+
+// The library's tmpfile(3): an unnamed file in the private folder of the writer it runs for.
+extern "C" FILE *lumivex_fst_tmpfile(void) {
+    if (rt::library_scope == nullptr)
+        return std::tmpfile();
+    const char *folder = rt::library_scope->temp_folder;
+    int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = std::string(folder) + "/temporary-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
+        return nullptr;
+    FILE *file = ::fdopen(fd, "w+b");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
+// The library's fclose(3): a stream on which a write failed (its error flag, or a failed final
+// flush) is the writer's write error, which the library itself never checks.
+extern "C" int lumivex_fst_fclose(FILE *stream) {
+    const bool failed_before = std::ferror(stream) != 0;
+    const int saved_errno = errno;
+    const int status = std::fclose(stream);
+    if ((failed_before || status != 0) && rt::library_scope != nullptr && rt::library_scope->write_error == 0)
+        rt::library_scope->write_error = status != 0 && errno != 0 ? errno : saved_errno != 0 ? saved_errno : -1;
+    return status;
+}
 
 namespace rt {
 
@@ -105,11 +255,17 @@ struct FstTrace {
 
 class FstWriter final : public WaveWriter {
 public:
-    FstWriter(std::string path, void *context) : m_path(std::move(path)), m_context(context) {}
+    explicit FstWriter(OutputFile file)
+        : m_file(std::move(file)), m_path(m_file.path()), m_scope{m_file.private_folder().c_str(), 0} {}
+    // An unfinished file is closed (its private folder then goes with m_file).
     ~FstWriter() override {
-        if (m_context != nullptr)
-            fstWriterClose(m_context);
+        if (void *context = std::exchange(m_context, nullptr); context != nullptr)
+            if (!guarded(m_scope, [context] { fstWriterClose(context); }))
+                abandoned_contexts.push_back(context);
     }
+
+    // Creates the library's writer in the private folder; a failure is fatal.
+    void create();
 
     void start(const HierScope &top, uint32_t signal_count) override;
     void record(rt_time t, std::span<const uint32_t> changed) override;
@@ -118,13 +274,20 @@ public:
 private:
     // Closes the file and ends the run with the reason of the write error.
     [[noreturn]] void fail_writing();
+    // After a SIGBUS or SIGSEGV in the library: the context is left alone, the private folder
+    // removed, and the run ends with the FST writer's failure line.
+    [[noreturn]] void fail_after_fault();
+    void record_changes(rt_time t, std::span<const uint32_t> changed);
+    void emit_initial_values();
     void describe(const WaveLayout &layout);
     fstHandle create_variable(const HierVariable &variable, fstHandle alias);
     fstEnumHandle enum_table(const rtin_type_enum &type);
     void emit(uint32_t index);
 
+    OutputFile m_file;                        // the private folder; named at the end
     std::string m_path;                       // as given, for messages
-    void *m_context;                          // the library's writer; null once closed
+    LibraryScope m_scope;                     // the library's temporary folder and write error
+    void *m_context = nullptr;                // the library's writer; null once closed
     bool m_started = false;                   // start has run
     ChangeTracker m_tracker;                  // value bytes and dirty list of every trace
     std::vector<FstTrace> m_traces;           // one per trace of m_tracker
@@ -163,7 +326,7 @@ fstEnumHandle FstWriter::enum_table(const rtin_type_enum &type) {
         fstWriterCreateEnumTable(m_context, type.name != nullptr ? type.name : "enum", type.nbr, bits,
                                  literal_pointers.data(), code_pointers.data());
     if (handle == 0)
-        fatal_file_problem("write waveform file", m_path, "enumeration table refused");
+        fatal_fst_problem(m_path, FstProblem::enum_table_refused);
     m_enum_tables.emplace(&type, std::make_pair(handle, first_code));
     return handle;
 }
@@ -190,7 +353,7 @@ fstHandle FstWriter::create_variable(const HierVariable &variable, fstHandle ali
                                      logic_data_type(type, variable.is_vector));
     }
     if (handle == 0)
-        fatal_file_problem("write waveform file", m_path, "variable '" + variable.path + "' refused");
+        fatal_fst_problem(m_path, FstProblem::variable_refused, variable.path);
     return handle;
 }
 
@@ -249,6 +412,12 @@ void FstWriter::start(const HierScope &top, uint32_t signal_count) {
     }
     m_text.assign(widest, '0');
 
+    // The first time change maps the library's temporary files into memory.
+    if (!guarded(m_scope, [this] { emit_initial_values(); }))
+        fail_after_fault();
+}
+
+void FstWriter::emit_initial_values() {
     // The initial values are changes at time 0: readers ignore the library's frame of values
     // given before the first time change when that time is the file's start.
     fstWriterEmitTimeChange(m_context, 0);
@@ -283,10 +452,19 @@ inline void FstWriter::emit(uint32_t index) {
 }
 
 void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
-    assert(m_started && m_context != nullptr);
+    assert(m_started);
+    if (m_context == nullptr)
+        return;  // failed: reported once already
     // A write error of the library shows only as its seek flag; errno then still holds the
     // reason, as long as it is cleared before each step's calls.
     errno = 0;
+    if (!guarded(m_scope, [this, t, changed] { record_changes(t, changed); }))
+        fail_after_fault();
+    if (fstWriterGetFseekFailed(m_context) != 0)
+        fail_writing();
+}
+
+void FstWriter::record_changes(rt_time t, std::span<const uint32_t> changed) {
     const std::span<const uint32_t> dirty = m_tracker.dirty_traces(changed);
     if (dirty.empty())
         return;
@@ -304,48 +482,86 @@ void FstWriter::record(rt_time t, std::span<const uint32_t> changed) {
         fstWriterFlushContext(m_context);
         m_changes_in_block = 0;
     }
-    if (fstWriterGetFseekFailed(m_context) != 0)
-        fail_writing();
 }
 
 // The library only records that a write or seek failed; the reason is still in errno then.
 void FstWriter::fail_writing() {
     const int reason = errno;
-    void *context = m_context;
-    m_context = nullptr;
-    fstWriterClose(context);
+    void *context = std::exchange(m_context, nullptr);
+    if (!guarded(m_scope, [context] { fstWriterClose(context); }))
+        abandoned_contexts.push_back(context);
+    m_file.discard();
     if (reason != 0)
-        fatal_file_error("write waveform file", m_path, reason);
-    fatal_file_problem("write waveform file", m_path, "seek failed");
+        fatal_fst_error(FileAction::write_wave, m_path, reason);
+    fatal_fst_problem(m_path, FstProblem::seek_failed);
+}
+
+void FstWriter::fail_after_fault() {
+    abandoned_contexts.push_back(std::exchange(m_context, nullptr));
+    m_file.discard();
+    fatal_fst_problem(m_path, FstProblem::mapped_file_fault);
+}
+
+void FstWriter::create() {
+    const std::string &library_path = m_file.library_path();
+    void *context = nullptr;
+    errno = 0;
+    if (!guarded(m_scope, [&context, &library_path] { context = fstWriterCreate(library_path.c_str(), 1); }))
+        fail_after_fault();
+    if (context == nullptr)
+        fatal_fst_error(FileAction::open_wave, m_path, errno != 0 ? errno : EIO);
+    m_context = context;
 }
 
 void FstWriter::finish(rt_time end_time) {
     if (m_context == nullptr)
         return;
-    if (m_started && end_time > m_last_time)
-        fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(end_time));
     // The last block goes out first, so that its write error is noticed before the close.
     errno = 0;
-    fstWriterFlushContext(m_context);
+    const bool flushed = guarded(m_scope, [this, end_time] {
+        if (m_started && end_time > m_last_time)
+            fstWriterEmitTimeChange(m_context, static_cast<uint64_t>(end_time));
+        fstWriterFlushContext(m_context);
+    });
+    if (!flushed)
+        fail_after_fault();
     if (fstWriterGetFseekFailed(m_context) != 0)
         fail_writing();
-    void *context = m_context;
-    m_context = nullptr;
-    fstWriterClose(context);
+    // The close writes the geometry and the hierarchy and checks none of its writes: the file is
+    // read back before it may take the target's name.
+    void *context = std::exchange(m_context, nullptr);
+    errno = 0;
+    if (!guarded(m_scope, [context] { fstWriterClose(context); })) {
+        abandoned_contexts.push_back(context);
+        m_file.discard();
+        fatal_fst_problem(m_path, FstProblem::mapped_file_fault);
+    }
+    const int close_errno = m_scope.write_error > 0 ? m_scope.write_error : errno;
+    if (m_scope.write_error != 0 || !whole_fst_file(m_file.library_path())) {
+        const int reason = incomplete_file_reason(close_errno, m_file.private_folder());
+        m_file.discard();
+        if (reason != 0)
+            fatal_fst_error(FileAction::write_wave, m_path, reason);
+        fatal_fst_problem(m_path, FstProblem::incomplete);
+    }
+    if (const int error_number = m_file.commit(); error_number != 0) {
+        m_file.discard();
+        fatal_fst_error(FileAction::replace_wave, m_path, error_number);
+    }
 }
 
 }  // namespace
 
+std::unique_ptr<WaveWriter> make_fst_writer(OutputFile file) {
+    install_fault_handlers();
+    auto writer = std::make_unique<FstWriter>(std::move(file));
+    writer->create();
+    return writer;
+}
+
 std::unique_ptr<WaveWriter> make_fst_writer(const WaveFileOptions &options) {
-    const std::string &path = options.path;
-    // The library removes the file before it creates it anew: never let it near a device, a
-    // pipe or a directory. Opening it once ourselves gives the precise reason of a failure.
-    probe_output_file(path, true);
-    errno = 0;
-    void *context = fstWriterCreate(path.c_str(), 1);
-    if (context == nullptr)
-        fatal_file_error("open waveform file", path, errno != 0 ? errno : EIO);
-    return std::make_unique<FstWriter>(path, context);
+    return make_fst_writer(
+        OutputFile(options.path, identify_output(options.path, false), OutputUse::library_folder));
 }
 
 }  // namespace rt

@@ -373,12 +373,22 @@ void VcdWriter::finish(rt_time end_time) {
 
 }  // namespace
 
+std::unique_ptr<WaveWriter> make_vcd_writer(OutputFile file, bool enums) {
+    return std::make_unique<VcdWriter>(make_file_sink(std::move(file)), enums);
+}
+
+std::unique_ptr<WaveWriter> make_vcdgz_writer(OutputFile file, bool enums) {
+    return std::make_unique<VcdWriter>(make_gzip_sink(std::move(file)), enums);
+}
+
 std::unique_ptr<WaveWriter> make_vcd_writer(const WaveFileOptions &options) {
-    return std::make_unique<VcdWriter>(open_file_sink(options.path), options.enums);
+    return make_vcd_writer(OutputFile(options.path, identify_output(options.path, true), OutputUse::bytes),
+                           options.enums);
 }
 
 std::unique_ptr<WaveWriter> make_vcdgz_writer(const WaveFileOptions &options) {
-    return std::make_unique<VcdWriter>(open_gzip_sink(options.path), options.enums);
+    return make_vcdgz_writer(OutputFile(options.path, identify_output(options.path, false), OutputUse::bytes),
+                             options.enums);
 }
 
 }  // namespace rt

@@ -11,7 +11,6 @@
 
 #include "diagnostics.h"
 #include "interrupts.h"
-#include "wave/byte_sink.h"
 
 namespace rt {
 
@@ -33,18 +32,27 @@ void list_variables(const HierScope &scope, const std::string &prefix, std::stri
         list_variables(child, scope_path, text);
 }
 
-void write_all(int fd, std::string_view text, const std::string &path) {
+// Writes all of text; returns 0 or the errno of the failure.
+int write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            const int saved_errno = errno;
-            ::close(fd);
-            fatal_file_error("write wave option file", path, saved_errno);
+            return errno;
         }
+        if (written == 0)
+            return EIO;
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
+}
+
+// An interrupt ends a blocked open or read (a FIFO without a writer) and with it the set-up.
+[[noreturn]] void fail_reading(const std::string &path, int error_number) {
+    if (error_number == EINTR && interrupt_requested())
+        throw Interrupted{};
+    fatal_file_error(FileAction::read_wave_opt, path, error_number);
 }
 
 // A selection file lists a few hundred paths at most; a larger input (a device such as
@@ -52,9 +60,12 @@ void write_all(int fd, std::string_view text, const std::string &path) {
 constexpr std::size_t largest_wave_opt_file = std::size_t{16} << 20;
 
 std::string read_file(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR && !interrupt_requested());
     if (fd < 0)
-        fatal_file_error("read wave option file", path, errno);
+        fail_reading(path, errno);
     std::string text;
     char block[16384];
     for (;;) {
@@ -64,14 +75,14 @@ std::string read_file(const std::string &path) {
                 continue;
             const int saved_errno = errno;
             ::close(fd);
-            fatal_file_error("read wave option file", path, saved_errno);
+            fail_reading(path, saved_errno);
         }
         if (got == 0)
             break;
         text.append(block, static_cast<std::size_t>(got));
         if (text.size() > largest_wave_opt_file) {
             ::close(fd);
-            fatal_file_problem("read wave option file", path, "larger than 16 MiB");
+            fatal_wave_opt_too_large(path);
         }
     }
     ::close(fd);
@@ -164,20 +175,13 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-[[noreturn]] void fatal_at(const std::string &path, std::size_t line, const std::string &message) {
-    fatal_wave_opt_line(path, line, message);
-}
-
 // Splits "/a/b/c" into its elements; the reason of a malformed path is fatal.
 std::vector<std::string_view> split_path(std::string_view text, const std::string &path, std::size_t line) {
-    std::string quoted = "'";
-    quoted.append(text);
-    quoted += '\'';
     if (text.front() != '/')
-        fatal_at(path, line, "malformed path " + quoted + ": a path starts with '/'");
+        fatal_wave_opt_malformed(path, line, text, MalformedPath::no_leading_slash);
     for (char c : text)
         if (c == ' ' || c == '\t')
-            fatal_at(path, line, "malformed path " + quoted + ": one path a line, without blanks");
+            fatal_wave_opt_malformed(path, line, text, MalformedPath::blank);
     std::vector<std::string_view> elements;
     std::size_t start = 1;
     for (;;) {
@@ -185,31 +189,37 @@ std::vector<std::string_view> split_path(std::string_view text, const std::strin
         const std::string_view element =
             text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (element.empty())
-            fatal_at(path, line, "malformed path " + quoted + ": empty name");
+            fatal_wave_opt_malformed(path, line, text, MalformedPath::empty_name);
         elements.push_back(element);
         if (slash == std::string_view::npos)
             break;
         start = slash + 1;
     }
     if (elements.size() < 2)
-        fatal_at(path, line, "malformed path " + quoted + ": a path names a scope and a signal");
+        fatal_wave_opt_malformed(path, line, text, MalformedPath::no_signal);
     return elements;
 }
 
 }  // namespace
 
 void write_wave_opt_file(const std::string &path, const HierScope &top) {
+    std::string text(file_header);
+    list_variables(top, "", text);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST)
             fatal_wave_opt_exists(path);
-        fatal_file_error("create wave option file", path, errno);
+        fatal_file_error(FileAction::create_wave_opt, path, errno);
     }
-    std::string text(file_header);
-    list_variables(top, "", text);
-    write_all(fd, text, path);
-    if (::close(fd) != 0)
-        fatal_file_error("write wave option file", path, errno);
+    int error_number = write_all(fd, text);
+    if (::close(fd) != 0 && error_number == 0)
+        error_number = errno;
+    if (error_number != 0) {
+        // The file is ours (O_EXCL): a partial list is removed, so that the corrected command
+        // is not refused for it.
+        ::unlink(path.c_str());
+        fatal_file_error(FileAction::write_wave_opt, path, error_number);
+    }
 }
 
 HierScope select_signals(const HierScope &top, const std::string &path) {
@@ -228,7 +238,7 @@ HierScope select_signals(const HierScope &top, const std::string &path) {
             continue;
         const std::vector<std::string_view> elements = split_path(line, path, line_number);
         if (!element_matches(elements[0], top.name) || !select(top, selection, elements, 1))
-            fatal_at(path, line_number, "no signal matches '" + std::string(line) + "'");
+            fatal_wave_opt_no_match(path, line_number, line);
     }
     HierScope selected;
     keep(top, selection, selected);

@@ -10,6 +10,7 @@
 
 #include "abi/rt_abi.h"
 #include "hierarchy.h"
+#include "wave/output_file.h"
 
 namespace rt {
 
@@ -34,8 +35,16 @@ struct WaveFileOptions {
     bool enums = false;      // --vcd-enums: include enumeration signals
 };
 
-// Each factory opens (creates or truncates) its file at once, before the elaboration, so that an
-// unwritable path is a fatal error before anything runs.
+// Each factory takes its output already opened (see OutputFile): the program identifies and
+// opens every output before any writer exists, so that an unwritable path is a fatal error before
+// the run and no existing file has changed. Nothing reaches the target's name before finish()
+// has completed the file; a writer destroyed before that leaves the target as it was.
+std::unique_ptr<WaveWriter> make_vcd_writer(OutputFile file, bool enums);
+std::unique_ptr<WaveWriter> make_vcdgz_writer(OutputFile file, bool enums);
+// file: opened with OutputUse::library_folder.
+std::unique_ptr<WaveWriter> make_fst_writer(OutputFile file);
+
+// The same for one path given alone: it is identified and opened at once.
 std::unique_ptr<WaveWriter> make_vcd_writer(const WaveFileOptions &options);
 std::unique_ptr<WaveWriter> make_vcdgz_writer(const WaveFileOptions &options);
 std::unique_ptr<WaveWriter> make_fst_writer(const WaveFileOptions &options);

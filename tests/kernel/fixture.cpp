@@ -99,7 +99,7 @@ Result run(const Scenario &scenario, std::vector<std::string> args, const char *
         argv.push_back(a.c_str());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = rt::run_program(static_cast<int>(argv.size()), argv.data(),
+    const int status = rt::program_main(static_cast<int>(argv.size()), argv.data(),
                                        rt::ModelEntry{elaborate, flag_string});
     Result result{status, testing::internal::GetCapturedStdout(),
                   testing::internal::GetCapturedStderr()};

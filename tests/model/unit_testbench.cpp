@@ -102,7 +102,7 @@ Outcome run_program(const char *program, void (*elaborate)(),
         argv.push_back(a.c_str());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = rt::run_program(static_cast<int>(argv.size()), argv.data(),
+    const int status = rt::program_main(static_cast<int>(argv.size()), argv.data(),
                                        rt::ModelEntry{elaborate, "93iT-"});
     Outcome outcome{status, testing::internal::GetCapturedStdout(),
                     testing::internal::GetCapturedStderr()};

@@ -69,11 +69,13 @@ struct Started {
     pid_t pid = -1;          // -1 when the spawn failed
     std::string out_path;    // captured standard output, or empty
     std::string err_path;    // captured standard error
+    int unread_pipe = -1;    // StandardOutput::unread: the read end, closed once the child ends
 };
 
 Started start(const std::string &path, const std::string &argv0, const std::vector<std::string> &args,
               const ChildOptions &options, const std::string &out_path) {
     Started child;
+    int out_pipe_write_end = -1;
     child.err_path = temp_file("child_stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -89,6 +91,15 @@ Started start(const std::string &path, const std::string &argv0, const std::vect
     case StandardOutput::full:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
         break;
+    case StandardOutput::unread: {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            child.unread_pipe = ends[0];
+            posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+            out_pipe_write_end = ends[1];
+        }
+        break;
+    }
     }
     posix_spawn_file_actions_addopen(&actions, 2, child.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Argv argv(argv0, args);
@@ -98,18 +109,22 @@ Started start(const std::string &path, const std::string &argv0, const std::vect
             child.pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (out_pipe_write_end >= 0)
+        close(out_pipe_write_end);
     return child;
 }
 
 ChildResult wait_for(const Started &child, bool read_out) {
     ChildResult result;
-    if (child.pid < 0) {
+    if (child.pid == -1) {
         result.err = "cannot start the child process";
         return result;
     }
     int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0) {
+    while (child.pid >= 0 && waitpid(child.pid, &status, 0) < 0) {
     }
+    if (child.unread_pipe >= 0)
+        close(child.unread_pipe);
     result.signaled = WIFSIGNALED(status);
     result.status = result.signaled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     if (read_out && !child.out_path.empty()) {
@@ -128,8 +143,8 @@ ChildResult run_program(const std::vector<std::string> &args, const ChildOptions
 }
 
 ChildResult run_and_interrupt(const std::vector<std::string> &args, const std::string &watched_file,
-                              int signo) {
-    const Started child = start(LUMIVEX_TB_PATH, "lumivex_tb", args, {}, {});
+                              int signo, StandardOutput out) {
+    const Started child = start(LUMIVEX_TB_PATH, "lumivex_tb", args, {out, 0}, {});
     if (child.pid >= 0) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         struct stat status {};
@@ -137,6 +152,27 @@ ChildResult run_and_interrupt(const std::vector<std::string> &args, const std::s
                !(stat(watched_file.c_str(), &status) == 0 && status.st_size > 0))
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         kill(child.pid, signo);
+        // A program that ignores the interrupt must fail the test, not hang it.
+        const auto too_late = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int wait_status = 0;
+        while (waitpid(child.pid, &wait_status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > too_late) {
+                kill(child.pid, SIGKILL);
+                waitpid(child.pid, &wait_status, 0);
+                if (child.unread_pipe >= 0)
+                    close(child.unread_pipe);
+                ChildResult hung;
+                hung.err = "did not end";
+                return hung;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Started ended = child;
+        ended.pid = -2;  // reaped
+        ChildResult result = wait_for(ended, true);
+        result.signaled = WIFSIGNALED(wait_status);
+        result.status = result.signaled ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
+        return result;
     }
     return wait_for(child, true);
 }

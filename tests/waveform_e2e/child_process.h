@@ -13,6 +13,7 @@ enum class StandardOutput {
     captured,  // a temporary file, read back into ChildResult::out
     closed,    // no descriptor 1 at all
     full,      // /dev/full: every write fails with ENOSPC
+    unread,    // a pipe that we hold open and never read: writes block once it is full
 };
 
 struct ChildOptions {
@@ -31,9 +32,10 @@ struct ChildResult {
 ChildResult run_program(const std::vector<std::string> &args, const ChildOptions &options = {});
 
 // Starts lumivex_tb, waits until watched_file holds some bytes (or about 300 ms have passed),
-// sends it signo, and waits for it to end.
+// sends it signo, and waits for it to end; one still running 20 s later is killed and reported
+// with status -1 and err "did not end".
 ChildResult run_and_interrupt(const std::vector<std::string> &args, const std::string &watched_file,
-                              int signo);
+                              int signo, StandardOutput out = StandardOutput::captured);
 
 // The full path of a tool found on PATH, or empty.
 std::string find_tool(const std::string &name);

@@ -45,6 +45,7 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
         Stage stage;
         std::string message;            // the error line after the prefix, without its newline
         bool any_reason = false;        // message is only the beginning of the line
+        bool on_error_stream = false;   // the FST writer's line: on standard error
     };
     std::vector<Case> cases = {
         {"vcd on a full device, noticed at the end", {"--vcd=/dev/full"}, "1ms", 0, Stage::finish,
@@ -61,10 +62,11 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
         const char *option;
         const char *suffix;
         Stage stage_when_too_large;
+        bool writer_line_on_error_stream;  // the FST writer's failure lines go to standard error
     };
-    const Format formats[] = {{"--vcd=", ".vcd", Stage::run},
-                              {"--vcdgz=", ".vcd.gz", Stage::run},
-                              {"--fst=", ".fst", Stage::finish}};
+    const Format formats[] = {{"--vcd=", ".vcd", Stage::run, false},
+                              {"--vcdgz=", ".vcd.gz", Stage::run, false},
+                              {"--fst=", ".fst", Stage::finish, true}};
     for (const Format &f : formats) {
         const std::string in_missing = missing + f.suffix;
         cases.push_back({std::string(f.option) + " in a missing folder", {f.option + in_missing}, "1ms", 0,
@@ -73,15 +75,20 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
                          "cannot open waveform file '" + folder + "': Is a directory"});
         if (!unwritable.empty()) {
             const std::string in_unwritable = unwritable + "/wave" + f.suffix;
+            // The FST goes to a private folder, which a system folder may refuse with EPERM.
+            const bool fst = f.writer_line_on_error_stream;
             cases.push_back({std::string(f.option) + " in an unwritable folder", {f.option + in_unwritable}, "1ms",
-                             0, Stage::set_up, "cannot open waveform file '" + in_unwritable + "': Permission denied"});
+                             0, Stage::set_up,
+                             "cannot open waveform file '" + in_unwritable + "': " + (fst ? "" : "Permission denied"),
+                             fst});
         }
         // A file size limit makes the writes fail with EFBIG once a quarter megabyte is written,
         // well inside the 7 s run (whose files are larger in every format).
         const std::string limited = files.path(std::string("limited") + f.suffix);
         cases.push_back({std::string(f.option) + " past the file size limit", {f.option + limited}, "7sec",
                          256 * 1024, f.stage_when_too_large,
-                         "cannot write waveform file '" + limited + "': File too large"});
+                         "cannot write waveform file '" + limited + "': File too large", false,
+                         f.writer_line_on_error_stream});
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +107,11 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
             EXPECT_EQ(out.substr(out.size() - std::min(out.size(), failed_line.size())), failed_line);
             out = out.substr(0, out.size() - std::min(out.size(), failed_line.size()));
         }
-        // What is left is the error line itself.
-        if (c.any_reason) {
+        // What is left is the error line itself, or nothing when it went to standard error.
+        if (c.on_error_stream) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(run.err, error_prefix + c.message + "\n");
+        } else if (c.any_reason) {
             EXPECT_EQ(out.substr(0, error_prefix.size() + c.message.size()), error_prefix + c.message);
             EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
         } else {
@@ -164,7 +174,8 @@ TEST(InterruptedRun, StopsAtTheEndOfACycleWithEveryFileComplete) {
         const char *name;
         int status;
     };
-    const Case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}};
+    // SIGHUP: the terminal of the run was closed.
+    const Case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TempFiles files;

@@ -74,6 +74,7 @@ TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
         const char *name;
         std::vector<std::string> options;  // besides --stop-time and --vcd=old_vcd
         std::string out;                   // all of standard output
+        bool any_reason = false;           // out is only the line's beginning
     };
     std::vector<Case> cases = {
         {"existing option file", {"--write-wave-opt=" + existing_opt},
@@ -82,11 +83,12 @@ TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
          "lumivex_tb:error: cannot read wave option file '" + missing_opt + "': No such file or directory\n"},
     };
     if (!folder.empty()) {
-        for (const char *option : {"--fst=", "--vcdgz="}) {
-            const std::string path = folder + "/lumivex_new";
-            cases.push_back({option, {option + path},
-                             "lumivex_tb:error: cannot open waveform file '" + path + "': Permission denied\n"});
-        }
+        const std::string path = folder + "/lumivex_new";
+        cases.push_back({"--vcdgz=", {"--vcdgz=" + path},
+                         "lumivex_tb:error: cannot open waveform file '" + path + "': Permission denied\n"});
+        // The FST goes to a private folder, which a system folder may refuse with EPERM.
+        cases.push_back({"--fst=", {"--fst=" + path}, "lumivex_tb:error: cannot open waveform file '" + path + "': ",
+                         true});
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +98,12 @@ TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult run = run_lumivex(args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, c.out);
+        if (c.any_reason) {
+            EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+            EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+        } else {
+            EXPECT_EQ(run.out, c.out);
+        }
         EXPECT_EQ(read_file(existing_opt), "/lumivex_tb/clk\n");
         EXPECT_EQ(read_file(old_vcd), "an earlier run\n");
         EXPECT_EQ(std::ifstream(missing_opt).good(), false);
