@@ -65,11 +65,13 @@ public:
     void finish();
 
     // ---- Operations of the running process. -------------------------------------------------
-    void assign(rt_signal *sig) {
+    // Every report of the model comes here, so it reaches the assigned list without loading
+    // the kernel: the list's end is a static member (one kernel runs at a time).
+    static void assign(rt_signal *sig) {
         Signal *s = to_signal(sig);
         if (!s->update_queued) {
             s->update_queued = true;
-            m_update_queue.push(s);
+            *s_assigned_end++ = s;
         }
     }
     void wait_timeout(rt_time delay, const char *file, int32_t line);
@@ -80,7 +82,7 @@ public:
     rt_time now() const { return m_now; }
     uint32_t delta() const { return m_delta; }
     const RunOptions &options() const { return m_options; }
-    std::span<const std::unique_ptr<Signal>> signals() const { return m_signals; }
+    std::span<Signal *const> signals() const { return m_signals; }
     std::span<const std::unique_ptr<Process>> processes() const { return m_processes; }
     const rti_common *top_architecture() const { return m_top_arch; }
     void *top_instance() const { return m_top_instance; }
@@ -93,11 +95,19 @@ public:
 
 private:
     void initialize();
-    // The phases of the cycle are inlined into run(), so that its state stays in registers.
-    [[gnu::always_inline]] inline void update_signals();
+    // The cycles, with the two options that add work to them fixed at compile time, so that
+    // the cycle of a run without --checks and without waveforms never tests for them.
+    template <bool checks, bool recording>
+    RunEnd run_cycles();
+    // The phases of the cycle are inlined into run_cycles(), so that its state stays in
+    // registers.
+    template <bool recording>
+    [[gnu::always_inline]] inline Signal **update_signals();
     [[gnu::always_inline]] inline void resume_timed_waits();
+    template <bool checks>
     [[gnu::always_inline]] inline void run_processes();
-    [[gnu::always_inline]] inline void run_one(Process *p);
+    [[gnu::always_inline]] inline void clear_activity(Signal **updated_end);
+    void run_one(Process *p);
     void record_waves();
     // Lists a signal whose value changed for the waveform writers, once per time step.
     void note_wave_change(Signal &s) {
@@ -107,14 +117,16 @@ private:
         }
     }
     uint8_t driving_value(const Signal &s) const;
-    [[gnu::always_inline]] inline void clear_previous_activity();
 
     static Kernel *s_current;                        // the kernel the ABI operations act on
+    static Signal **s_assigned_end;                  // end of the current kernel's assigned list
 
     RunOptions m_options;                            // decoded command line
     bool m_checks;                                   // --checks: verify stack2 after processes
     std::unique_ptr<RuntimeContext> m_context;       // the run's stack, resolution, records
-    std::vector<std::unique_ptr<Signal>> m_signals;  // every scalar signal, in creation order
+    std::vector<std::unique_ptr<Signal[]>> m_signal_blocks;  // storage of the signal records
+    std::vector<Signal *> m_signals;                 // every scalar signal, in creation order
+    std::vector<Process *> m_readers;                // every signal's readers, one after another
     std::vector<std::unique_ptr<Process>> m_processes;  // every process, in registration order
 
     // Elaboration context.
@@ -134,8 +146,11 @@ private:
     rt_time m_now = 0;                               // current time
     uint32_t m_delta = 0;                            // delta cycles since time advanced
     Process *m_running = nullptr;                    // the process whose body is running
-    FixedQueue<Signal> m_update_queue;               // signals assigned in this cycle
-    FixedQueue<Signal> m_updated;                    // signals updated in the last update phase
+    // The assigned list is [m_assigned, s_assigned_end); the update phase takes it whole and
+    // hands the processes the other array, m_updating, for their assignments.
+    std::unique_ptr<Signal *[]> m_assigned_storage;  // two arrays of one entry per signal
+    Signal **m_assigned = nullptr;                   // signals assigned since the last update
+    Signal **m_updating = nullptr;                   // the signals of the current update phase
     FixedQueue<Process> m_run_queue;                 // processes resumed, in resumption order
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
