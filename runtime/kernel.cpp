@@ -155,12 +155,14 @@ void Kernel::end_elaboration() {
         most_drivers = std::max(most_drivers, s->drivers.size());
         reader_count += s->sensitive.size();
     }
-    // The readers of all signals in one array, each signal's in registration order.
-    m_readers.reserve(reader_count);
+    // The readers of all signals in one array, each signal's in registration order and ended
+    // by a null entry.
+    m_readers.reserve(reader_count + m_signals.size());
     for (Signal *s : m_signals) {
         const std::size_t first = m_readers.size();
         m_readers.insert(m_readers.end(), s->sensitive.begin(), s->sensitive.end());
-        s->readers = std::span<Process *const>(m_readers.data() + first, s->sensitive.size());
+        m_readers.push_back(nullptr);
+        s->readers.first = m_readers.data() + first;
     }
     // Every list holds each signal or process at most once, so with this capacity the
     // simulation cycle never allocates.
@@ -259,11 +261,12 @@ void Kernel::finish() {
 // between two cycles.
 //
 // Invariants:
-//   1. A signal is in the assigned list [m_assigned, s_assigned_end) if and only if its
+//   1. A signal is in the assigned list [assigned, s_assigned_end) if and only if its
 //      update_queued flag is set; the update phase empties the list.
-//   2. A process is in m_run_queue if and only if its run_queued flag is set.
+//   2. A process is in the run queue [run_begin, run_end) if and only if its run_queued flag
+//      is set; the queue is empty between cycles.
 //   3. Between cycles no signal has its event or active flag set; within a cycle only the
-//      signals updated in it, [m_updating, updated_end), have them, and clearing visits only them.
+//      signals updated in it, [updating, updated_end), have them, and clearing visits only them.
 //   4. A process is in m_timed_waits if and only if its waiting flag is set.
 //   5. A signal is in m_wave_changes if and only if its in_wave_changes flag is set.
 //   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
@@ -305,21 +308,13 @@ void Kernel::initialize() {
     }
     for (auto &p : m_processes)
         run_one(p.get());
-    m_running = nullptr;
+    m_running = &m_no_process;
 }
 
-// Returns the end of the list of signals it updated, which starts at m_updating.
+// Updates the assigned list [begin, end) and appends the readers resumed by its events to the
+// run queue at run_end.
 template <bool recording>
-inline Signal **Kernel::update_signals() {
-    // The processes of this cycle assign into the other array (invariant 1).
-    Signal **const begin = m_assigned;
-    Signal **const end = s_assigned_end;
-    m_assigned = m_updating;
-    m_updating = begin;
-    s_assigned_end = m_assigned;
-
-    const rt_time now = m_now;
-    Process **run_end = m_run_queue.end();
+inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Process **&run_end) {
     for (Signal **it = begin; it != end; ++it) {
         Signal *s = *it;
         s->update_queued = false;
@@ -343,17 +338,15 @@ inline Signal **Kernel::update_signals() {
         if constexpr (recording)
             note_wave_change(*s);
     }
-    m_run_queue.set_end(run_end);
-    return end;
 }
 
-inline void Kernel::resume_timed_waits() {
-    while (m_timed_waits.next_time() == m_now) {
+inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
+    while (m_timed_waits.next_time() == now) {
         Process *p = m_timed_waits.pop();
         p->waiting = false;
         if (!p->run_queued && !p->ended) {
             p->run_queued = true;
-            m_run_queue.push(p);
+            *run_end++ = p;
         }
     }
 }
@@ -365,10 +358,13 @@ void Kernel::run_one(Process *p) {
         fatal_non_empty_stack2();
 }
 
+// m_running is left at the last process: only process bodies read it, and run_cycles() resets
+// it when the run ends. A process run cannot resume another in the same cycle, so the run
+// queue is stable here.
 template <bool checks>
-inline void Kernel::run_processes() {
-    // A process run cannot resume another in the same cycle, so the queue is stable here.
-    for (Process *p : m_run_queue) {
+inline void Kernel::run_processes(Process **begin, Process **end) {
+    for (Process **it = begin; it != end; ++it) {
+        Process *p = *it;
         p->run_queued = false;
         m_running = p;
         p->body(p->instance);
@@ -377,12 +373,10 @@ inline void Kernel::run_processes() {
                 fatal_non_empty_stack2();
         }
     }
-    m_run_queue.clear();
-    m_running = nullptr;  // between cycles no process runs
 }
 
-inline void Kernel::clear_activity(Signal **updated_end) {
-    for (Signal **it = m_updating; it != updated_end; ++it) {
+inline void Kernel::clear_activity(Signal **begin, Signal **end) {
+    for (Signal **it = begin; it != end; ++it) {
         // event and active are adjacent bytes: one store clears both.
         const uint16_t cleared = 0;
         std::memcpy(&(*it)->head.event, &cleared, sizeof cleared);
@@ -394,39 +388,58 @@ RunEnd Kernel::run_cycles() {
     const uint32_t stop_delta = m_options.stop_delta;
     // Without a stop time no next time can lie beyond it.
     const rt_time stop_time = m_options.stop_time.value_or(RT_TIME_HIGH);
+    // The state of the cycle lives in locals, so that it stays in registers across the
+    // process calls. The processes read m_now and m_delta (written through here) and append to
+    // the assigned list through s_assigned_end.
+    rt_time now = m_now;
+    uint32_t delta = m_delta;
+    Signal **assigned = m_assigned;  // the array that the processes assign into
+    Signal **updating = m_updating;  // the other one: the list of the next update phase
+    Process **const run_begin = m_run_queue.begin();
     for (;;) {
         if (interrupt_requested())
-            return RunEnd::interrupted;  // finish() records the time step reached
-        const bool timed_due = m_timed_waits.next_time() == m_now;
-        Signal **updated_end = m_updating;  // nothing updated yet
-        if (s_assigned_end != m_assigned || timed_due) {
-            if (m_delta + 1 >= stop_delta)
-                return RunEnd::stop_delta;
-            ++m_delta;
-            updated_end = update_signals<recording>();
+            return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
+        const bool timed_due = m_timed_waits.next_time() == now;
+        Process **run_end = run_begin;
+        Signal **updated_end = updating;  // nothing updated yet
+        if (s_assigned_end != assigned || timed_due) {
+            if (delta + 1 >= stop_delta)
+                return end_of_cycles(RunEnd::stop_delta);
+            m_delta = ++delta;
+            // The assigned list becomes the list to update; the processes of this cycle
+            // assign into the other array (invariant 1).
+            std::swap(assigned, updating);
+            updated_end = s_assigned_end;
+            s_assigned_end = assigned;
+            update_signals<recording>(updating, updated_end, now, run_end);
             if (timed_due)
-                resume_timed_waits();
+                resume_timed_waits(now, run_end);
         } else {
             if constexpr (recording)
                 record_waves();
             rt_time next;
             if (!m_timed_waits.empty())
                 next = m_timed_waits.next_time();
-            else if (m_now < RT_TIME_HIGH)
+            else if (now < RT_TIME_HIGH)
                 next = RT_TIME_HIGH;  // one last cycle at the largest time
             else
-                return RunEnd::finished;
+                return end_of_cycles(RunEnd::finished);
             if (next > stop_time) {
                 m_now = stop_time;
-                return RunEnd::stop_time;
+                return end_of_cycles(RunEnd::stop_time);
             }
-            m_now = next;
-            m_delta = 0;
-            resume_timed_waits();
+            m_now = now = next;
+            m_delta = delta = 0;
+            resume_timed_waits(now, run_end);
         }
-        run_processes<checks>();
-        clear_activity(updated_end);
+        run_processes<checks>(run_begin, run_end);
+        clear_activity(updating, updated_end);
     }
+}
+
+RunEnd Kernel::end_of_cycles(RunEnd end) {
+    m_running = &m_no_process;
+    return end;
 }
 
 RunEnd Kernel::run() {
@@ -442,28 +455,40 @@ RunEnd Kernel::run() {
 
 void Kernel::wait_timeout(rt_time delay, const char *file, int32_t line) {
     Process *p = m_running;
-    if (p == nullptr || p->sensitized)
-        fatal_wait_in_sensitized_process();
-    if (delay < 0)
-        fatal_negative_timeout(file, line);
-    // Each process waits at most once at a time, which also bounds the queue of timed waits.
-    if (p->waiting)
-        fatal_timed_wait_while_waiting(process_path(*p), file, line);
-    if (delay > RT_TIME_HIGH - m_now)
+    // Outside a process m_running is m_no_process, which counts as sensitized. Each process
+    // waits at most once at a time, which also bounds the queue of timed waits.
+    if (p->sensitized || p->waiting) [[unlikely]]
+        refuse_wait(*p, file, line);
+    const rt_time now = m_now;
+    // One unsigned test passes exactly the delays 0 to RT_TIME_HIGH - now.
+    if (static_cast<uint64_t>(delay) > static_cast<uint64_t>(RT_TIME_HIGH - now)) [[unlikely]] {
+        if (delay < 0)
+            refuse_negative_wait(file, line);
         return;  // would end beyond the largest time: the wait never ends
+    }
     p->waiting = true;
-    m_timed_waits.push(m_now + delay, p);
+    m_timed_waits.push(now + delay, p);
+}
+
+void Kernel::refuse_wait(const Process &p, const char *file, int32_t line) {
+    if (p.sensitized)
+        fatal_wait_in_sensitized_process();
+    fatal_timed_wait_while_waiting(process_path(p), file, line);
+}
+
+void Kernel::refuse_negative_wait(const char *file, int32_t line) {
+    fatal_negative_timeout(file, line);
 }
 
 void Kernel::wait_exit() {
-    Process *p = m_running;
-    if (p == nullptr || p->sensitized)
+    if (m_running->sensitized)
         fatal_wait_in_sensitized_process();
-    p->ended = true;
+    m_running->ended = true;
 }
 
 void Kernel::bound_check_failed(const char *file, int32_t line) {
-    const std::string path = m_running ? process_path(*m_running) : std::string(":");
+    const std::string path =
+        m_running != &m_no_process ? process_path(*m_running) : std::string(":");
     fatal_bound_check(file, line, path);
 }
 

@@ -99,14 +99,16 @@ private:
     // the cycle of a run without --checks and without waveforms never tests for them.
     template <bool checks, bool recording>
     RunEnd run_cycles();
+    RunEnd end_of_cycles(RunEnd end);
     // The phases of the cycle are inlined into run_cycles(), so that its state stays in
     // registers.
     template <bool recording>
-    [[gnu::always_inline]] inline Signal **update_signals();
-    [[gnu::always_inline]] inline void resume_timed_waits();
+    [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
+                                                      Process **&run_end);
+    [[gnu::always_inline]] inline void resume_timed_waits(rt_time now, Process **&run_end);
     template <bool checks>
-    [[gnu::always_inline]] inline void run_processes();
-    [[gnu::always_inline]] inline void clear_activity(Signal **updated_end);
+    [[gnu::always_inline]] inline void run_processes(Process **begin, Process **end);
+    [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
     void run_one(Process *p);
     void record_waves();
     // Lists a signal whose value changed for the waveform writers, once per time step.
@@ -117,6 +119,11 @@ private:
         }
     }
     uint8_t driving_value(const Signal &s) const;
+    // The refusals of wait_timeout(), out of line so that its accepted path stays short.
+    [[noreturn, gnu::noinline, gnu::cold]] void refuse_wait(const Process &p, const char *file,
+                                                            int32_t line);
+    [[noreturn, gnu::noinline, gnu::cold]] static void refuse_negative_wait(const char *file,
+                                                                            int32_t line);
 
     static Kernel *s_current;                        // the kernel the ABI operations act on
     static Signal **s_assigned_end;                  // end of the current kernel's assigned list
@@ -145,13 +152,15 @@ private:
     // Simulation cycle.
     rt_time m_now = 0;                               // current time
     uint32_t m_delta = 0;                            // delta cycles since time advanced
-    Process *m_running = nullptr;                    // the process whose body is running
-    // The assigned list is [m_assigned, s_assigned_end); the update phase takes it whole and
-    // hands the processes the other array, m_updating, for their assignments.
+    Process m_no_process{.sensitized = true};        // stands for "no process": it may not wait
+    Process *m_running = &m_no_process;              // the process whose body runs (or ran last)
+    // The assigned list is [m_assigned, s_assigned_end) until the run starts; run_cycles()
+    // then keeps the two arrays' roles in locals: the update phase takes the assigned list
+    // whole and hands the processes the other array for their assignments.
     std::unique_ptr<Signal *[]> m_assigned_storage;  // two arrays of one entry per signal
     Signal **m_assigned = nullptr;                   // signals assigned since the last update
-    Signal **m_updating = nullptr;                   // the signals of the current update phase
-    FixedQueue<Process> m_run_queue;                 // processes resumed, in resumption order
+    Signal **m_updating = nullptr;                   // the other array
+    FixedQueue<Process> m_run_queue;                 // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -20,11 +19,25 @@ struct Driver {
     uint8_t initial;       // the byte's content when the driver was added
 };
 
+// The processes that an event resumes: a null-terminated array, read with a range-for. The end
+// test is then one load of the entry that it reaches anyway.
+struct ReaderList {
+    struct End {};
+    static constexpr Process *const none[1] = {nullptr};
+
+    Process *const *first = none;        // the first reader; the array ends with a null entry
+
+    Process *const *begin() const { return first; }
+    End end() const { return {}; }
+};
+
+inline bool operator!=(Process *const *reader, ReaderList::End) { return *reader != nullptr; }
+
 struct Signal {
     rt_signal head;                      // read by the model: must stay the first member
     // Read by the update phase.
     const uint8_t *single_driver = nullptr;  // the driver byte when there is exactly one source
-    std::span<Process *const> readers;   // processes resumed by an event, in registration order;
+    ReaderList readers;                  // processes resumed by an event, in registration order;
                                          // set by end_elaboration() (one array for all signals)
     uint32_t id = 0;                     // index in the kernel's signal table
     bool update_queued = false;          // in the list of signals assigned in this cycle

@@ -39,11 +39,14 @@ public:
 
     void push(rt_time time, Process *process) {
         assert(m_size < m_capacity);
-        m_heap[m_size] = Entry{time, m_sequence++, process};
-        if (m_size != 0)
-            sift_up(m_size);
-        ++m_size;
-        m_next_time = m_heap[0].time;
+        Entry *heap = m_heap.get();
+        heap[m_size] = Entry{time, m_sequence++, process};
+        if (m_size++ == 0) {
+            m_next_time = time;  // the usual case: one process waits
+            return;
+        }
+        sift_up(m_size - 1);
+        m_next_time = heap[0].time;
     }
 
     // The process of the earliest wait; the queue is not empty.
