@@ -23,42 +23,26 @@ void log_run(const char *name) {
     g_runs.emplace_back(name, rt::Kernel::current().now(), rt::Kernel::current().delta());
 }
 
-// clk <= '1' and a zero wait, a second zero wait, then a wait of 10 and the end.
-void clock_body(void *instance) {
-    Record &r = rec(instance);
-    log_run("clock");
-    switch (r.clock_state++) {
-    case 0:
-        fixture::assign(r.clk, r.clock_driver, STD_1);
-        __rt_process_wait_timeout(0, "fix", 6);
-        return;
-    case 1:
-        __rt_process_wait_timeout(0, "fix", 7);
-        return;
-    case 2:
-        __rt_process_wait_timeout(10, "fix", 8);
-        return;
-    default:
+// One run of a process that waits for the given delays in turn, then ends.
+template <typename State>
+void wait_in_turn(const char *name, State &state, const rt_time (&delays)[3]) {
+    log_run(name);
+    if (state < 3)
+        __rt_process_wait_timeout(delays[state++], "fix", 6);
+    else
         __rt_process_wait_exit();
-    }
 }
 
-// Two zero waits, then a wait of 10 that ends with the clock's, then the end.
-void other_body(void *instance) {
+// clk <= '1' in its first run; two zero waits, a wait of 10, then the end.
+void clock_body(void *instance) {
     Record &r = rec(instance);
-    log_run("other");
-    switch (r.other_driver++) {
-    case 0:
-    case 1:
-        __rt_process_wait_timeout(0, "fix", 13);
-        return;
-    case 2:
-        __rt_process_wait_timeout(10, "fix", 14);
-        return;
-    default:
-        __rt_process_wait_exit();
-    }
+    if (r.clock_state == 0)
+        fixture::assign(r.clk, r.clock_driver, STD_1);
+    wait_in_turn("clock", r.clock_state, {0, 0, 10});
 }
+
+// The same waits, without an assignment; its state is the other_driver byte.
+void other_body(void *instance) { wait_in_turn("other", rec(instance).other_driver, {0, 0, 10}); }
 
 void copy_body(void *) { log_run("copy"); }
 
