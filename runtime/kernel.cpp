@@ -208,7 +208,7 @@ void Kernel::record_waves() {
         if (output.failed)
             continue;
         try {
-            output.writer->record(m_now, m_wave_changes);
+            output.writer->record(m_now, {m_wave_changes.begin(), m_wave_changes.size()});
         } catch (FatalError &) {
             output.failed = true;
             failed = true;

@@ -115,7 +115,7 @@ private:
     void note_wave_change(Signal &s) {
         if (m_recording && !s.in_wave_changes) {
             s.in_wave_changes = true;
-            m_wave_changes.push_back(s.id);
+            m_wave_changes.push(s.id);
         }
     }
     uint8_t driving_value(const Signal &s) const;
@@ -160,7 +160,7 @@ private:
     std::unique_ptr<Signal *[]> m_assigned_storage;  // two arrays of one entry per signal
     Signal **m_assigned = nullptr;                   // signals assigned since the last update
     Signal **m_updating = nullptr;                   // the other array
-    FixedQueue<Process> m_run_queue;                 // storage of the run queue, one per process
+    FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
@@ -171,7 +171,7 @@ private:
     };
     std::vector<WaveOutput> m_wave_outputs;          // every requested file
     bool m_recording = false;                        // writers started: changes are listed
-    std::vector<uint32_t> m_wave_changes;            // ids of signals changed in this time step
+    FixedQueue<uint32_t> m_wave_changes;             // ids of signals changed in this time step
     bool m_finished = false;                         // finish steps done
 };
 
