@@ -453,31 +453,12 @@ RunEnd Kernel::run() {
 // Operations of the running process
 // ============================================================================================
 
-void Kernel::wait_timeout(rt_time delay, const char *file, int32_t line) {
-    Process *p = m_running;
-    // Outside a process m_running is m_no_process, which counts as sensitized. Each process
-    // waits at most once at a time, which also bounds the queue of timed waits.
-    if (p->sensitized || p->waiting) [[unlikely]]
-        refuse_wait(*p, file, line);
-    const rt_time now = m_now;
-    // One unsigned test passes exactly the delays 0 to RT_TIME_HIGH - now.
-    if (static_cast<uint64_t>(delay) > static_cast<uint64_t>(RT_TIME_HIGH - now)) [[unlikely]] {
-        if (delay < 0)
-            refuse_negative_wait(file, line);
-        return;  // would end beyond the largest time: the wait never ends
-    }
-    p->waiting = true;
-    m_timed_waits.push(now + delay, p);
-}
-
-void Kernel::refuse_wait(const Process &p, const char *file, int32_t line) {
+void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int32_t line) {
     if (p.sensitized)
         fatal_wait_in_sensitized_process();
+    if (delay < 0)
+        fatal_negative_timeout(file, line);
     fatal_timed_wait_while_waiting(process_path(p), file, line);
-}
-
-void Kernel::refuse_negative_wait(const char *file, int32_t line) {
-    fatal_negative_timeout(file, line);
 }
 
 void Kernel::wait_exit() {

@@ -74,7 +74,19 @@ public:
             *s_assigned_end++ = s;
         }
     }
-    void wait_timeout(rt_time delay, const char *file, int32_t line);
+    // Inline, so that a process's wait costs a few instructions; every refusal is out of line.
+    void wait_timeout(rt_time delay, const char *file, int32_t line) {
+        Process *p = m_running;
+        // Outside a process m_running is m_no_process, which counts as sensitized. Each process
+        // waits at most once at a time, which also bounds the queue of timed waits.
+        if (p->sensitized || p->waiting || delay < 0) [[unlikely]]
+            refuse_wait(*p, delay, file, line);
+        const rt_time now = m_now;
+        if (delay > RT_TIME_HIGH - now) [[unlikely]]
+            return;  // would end beyond the largest time: the wait never ends
+        p->waiting = true;
+        m_timed_waits.push(now + delay, p);
+    }
     void wait_exit();
     [[noreturn]] void bound_check_failed(const char *file, int32_t line);
 
@@ -119,11 +131,10 @@ private:
         }
     }
     uint8_t driving_value(const Signal &s) const;
-    // The refusals of wait_timeout(), out of line so that its accepted path stays short.
-    [[noreturn, gnu::noinline, gnu::cold]] void refuse_wait(const Process &p, const char *file,
-                                                            int32_t line);
-    [[noreturn, gnu::noinline, gnu::cold]] static void refuse_negative_wait(const char *file,
-                                                                            int32_t line);
+    // The refusals of wait_timeout(): a negative delay, a wait of a sensitized process or one
+    // while another is pending.
+    [[noreturn, gnu::noinline, gnu::cold]] void refuse_wait(const Process &p, rt_time delay,
+                                                            const char *file, int32_t line);
 
     static Kernel *s_current;                        // the kernel the ABI operations act on
     static Signal **s_assigned_end;                  // end of the current kernel's assigned list
