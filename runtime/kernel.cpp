@@ -388,39 +388,37 @@ RunEnd Kernel::run_cycles() {
     const uint32_t stop_delta = m_options.stop_delta;
     // Without a stop time no next time can lie beyond it.
     const rt_time stop_time = m_options.stop_time.value_or(RT_TIME_HIGH);
-    // The state of the cycle lives in locals, so that it stays in registers across the
-    // process calls. The processes read m_now and m_delta (written through here) and append to
-    // the assigned list through s_assigned_end.
-    rt_time now = m_now;
-    uint32_t delta = m_delta;
+    // The roles of the two assigned arrays and the run queue's range live in locals, so that
+    // they stay in registers across the process calls; the processes append to the assigned
+    // list through s_assigned_end.
     Signal **assigned = m_assigned;  // the array that the processes assign into
     Signal **updating = m_updating;  // the other one: the list of the next update phase
     Process **const run_begin = m_run_queue.begin();
     for (;;) {
         if (interrupt_requested())
             return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
-        const bool timed_due = m_timed_waits.next_time() == now;
+        const bool timed_due = m_timed_waits.next_time() == m_now;
         Process **run_end = run_begin;
         Signal **updated_end = updating;  // nothing updated yet
         if (s_assigned_end != assigned || timed_due) {
-            if (delta + 1 >= stop_delta)
+            if (m_delta + 1 >= stop_delta)
                 return end_of_cycles(RunEnd::stop_delta);
-            m_delta = ++delta;
+            ++m_delta;
             // The assigned list becomes the list to update; the processes of this cycle
             // assign into the other array (invariant 1).
             std::swap(assigned, updating);
             updated_end = s_assigned_end;
             s_assigned_end = assigned;
-            update_signals<recording>(updating, updated_end, now, run_end);
+            update_signals<recording>(updating, updated_end, m_now, run_end);
             if (timed_due)
-                resume_timed_waits(now, run_end);
+                resume_timed_waits(m_now, run_end);
         } else {
             if constexpr (recording)
                 record_waves();
             rt_time next;
             if (!m_timed_waits.empty())
                 next = m_timed_waits.next_time();
-            else if (now < RT_TIME_HIGH)
+            else if (m_now < RT_TIME_HIGH)
                 next = RT_TIME_HIGH;  // one last cycle at the largest time
             else
                 return end_of_cycles(RunEnd::finished);
@@ -428,9 +426,9 @@ RunEnd Kernel::run_cycles() {
                 m_now = stop_time;
                 return end_of_cycles(RunEnd::stop_time);
             }
-            m_now = now = next;
-            m_delta = delta = 0;
-            resume_timed_waits(now, run_end);
+            m_now = next;
+            m_delta = 0;
+            resume_timed_waits(m_now, run_end);
         }
         run_processes<checks>(run_begin, run_end);
         clear_activity(updating, updated_end);
