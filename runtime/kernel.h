@@ -74,7 +74,8 @@ public:
             *s_assigned_end++ = s;
         }
     }
-    // Inline, so that a process's wait costs a few instructions; every refusal is out of line.
+    // Inline into the ABI's shim, with every refusal out of line, so that the accepted wait
+    // costs a few tests and a push.
     void wait_timeout(rt_time delay, const char *file, int32_t line) {
         Process *p = m_running;
         // Outside a process m_running is m_no_process, which counts as sensitized. Each process
