@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "diagnostics.h"
 #include "interrupts.h"
@@ -13,6 +14,7 @@
 namespace rt {
 
 Kernel *Kernel::s_current = nullptr;
+Signal **Kernel::s_assigned_end = nullptr;
 
 Kernel::Kernel(const RunOptions &options)
     : m_options(options), m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
@@ -24,6 +26,7 @@ Kernel::Kernel(const RunOptions &options)
 Kernel::~Kernel() {
     m_context->end_run();
     s_current = nullptr;
+    s_assigned_end = nullptr;
 }
 
 // ============================================================================================
@@ -70,7 +73,12 @@ rt_signal *Kernel::create_signal_e8(void *value_ptr, rt_resolver_e8 resolver,
                                     void *resolver_instance) {
     if (m_elaborated)
         fatal_created_after_elaboration("signal");
-    auto s = std::make_unique<Signal>();
+    // Records are allocated in blocks, which keeps the ones the cycle visits together close
+    // in memory; a record never moves, since its address is the model's handle.
+    constexpr std::size_t block_size = 64;
+    if (m_signals.size() % block_size == 0)
+        m_signal_blocks.push_back(std::make_unique<Signal[]>(block_size));
+    Signal *s = &m_signal_blocks.back()[m_signals.size() % block_size];
     const uint8_t initial = *static_cast<uint8_t *>(value_ptr);
     s->head.driving_value.raw = 0;
     s->head.driving_value.e8 = initial;
@@ -89,8 +97,8 @@ rt_signal *Kernel::create_signal_e8(void *value_ptr, rt_resolver_e8 resolver,
     s->rti = m_naming_rti;
     s->instance = m_naming_instance;
     s->element = m_naming_element++;
-    m_signals.push_back(std::move(s));
-    return &m_signals.back()->head;
+    m_signals.push_back(s);
+    return &s->head;
 }
 
 void Kernel::init_signal_e8(rt_signal *sig, uint8_t value) {
@@ -121,8 +129,8 @@ void Kernel::add_sensitivity(rt_signal *sig) {
     if (!m_last_registered->sensitized)
         fatal_sensitivity_of_waiting_process(process_path(*m_last_registered));
     Signal *s = to_signal(sig);
-    if (std::find(s->readers.begin(), s->readers.end(), m_last_registered) == s->readers.end())
-        s->readers.push_back(m_last_registered);
+    if (std::find(s->sensitive.begin(), s->sensitive.end(), m_last_registered) == s->sensitive.end())
+        s->sensitive.push_back(m_last_registered);
 }
 
 void Kernel::add_direct_driver(rt_signal *sig, const void *driver) {
@@ -137,18 +145,32 @@ void Kernel::add_direct_driver(rt_signal *sig, const void *driver) {
 void Kernel::end_elaboration() {
     m_elaborated = true;
     std::size_t most_drivers = 1;
-    for (auto &s : m_signals) {
+    std::size_t reader_count = 0;
+    for (Signal *s : m_signals) {
         if (s->drivers.size() <= 1)
             s->resolver = nullptr;
         else if (s->resolver == nullptr)
             fatal_several_sources(signal_path(*s));
         s->single_driver = s->drivers.size() == 1 ? s->drivers[0].byte : nullptr;
         most_drivers = std::max(most_drivers, s->drivers.size());
+        reader_count += s->sensitive.size();
     }
-    // Every queue holds each signal or process at most once, so with this capacity the
+    // The readers of all signals in one array, each signal's in registration order and ended
+    // by a null entry.
+    m_readers.reserve(reader_count + m_signals.size());
+    for (Signal *s : m_signals) {
+        const std::size_t first = m_readers.size();
+        m_readers.insert(m_readers.end(), s->sensitive.begin(), s->sensitive.end());
+        m_readers.push_back(nullptr);
+        s->readers.first = m_readers.data() + first;
+    }
+    // Every list holds each signal or process at most once, so with this capacity the
     // simulation cycle never allocates.
-    m_update_queue.reserve(m_signals.size());
-    m_updated.reserve(m_signals.size());
+    const std::size_t signal_count = m_signals.size();
+    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 2);
+    m_assigned = m_assigned_storage.get();
+    m_updating = m_assigned + signal_count + 1;
+    s_assigned_end = m_assigned;
     m_wave_changes.reserve(m_signals.size());
     m_run_queue.reserve(m_processes.size());
     m_timed_waits.reserve(m_processes.size());
@@ -186,7 +208,7 @@ void Kernel::record_waves() {
         if (output.failed)
             continue;
         try {
-            output.writer->record(m_now, m_wave_changes);
+            output.writer->record(m_now, {m_wave_changes.begin(), m_wave_changes.size()});
         } catch (FatalError &) {
             output.failed = true;
             failed = true;
@@ -224,25 +246,30 @@ void Kernel::finish() {
 // ============================================================================================
 // The simulation cycle
 //
-// initialize() runs once; then run() repeats cycles of three phases:
-//   update_signals()      each queued signal takes its drivers' value; a change is an event,
+// initialize() runs once; then run() repeats cycles of four steps:
+//   update_signals()      each assigned signal takes its drivers' value; a change is an event,
 //                         which resumes the signal's readers;
 //   resume_timed_waits()  every process whose timed wait ends now is resumed;
-//   run_processes()       every resumed process runs once, in the order of resumption.
-// Between cycles: a signal still queued, or a wait that ends at the current time, makes the next
+//   run_processes()       every resumed process runs once, in the order of resumption;
+//   clear_activity()      the event and active flags of the signals updated in this cycle are
+//                         cleared, since every process that could read them has run.
+// Between cycles: a signal assigned, or a wait that ends at the current time, makes the next
 // cycle a delta cycle at the same time; otherwise the waveform writers record the time step just
 // ended and time advances to the earliest timed wait (or to the largest time, for one last cycle,
-// when none is left). A cycle that starts a time step has no signal queued: it only clears the
-// flags of the last cycle before its waits resume. The stop tests run before each cycle.
-// Interrupts are read there too, so a run always stops between two cycles.
+// when none is left). A cycle that starts a time step has no signal to update: its waits resume.
+// The stop tests run before each cycle. Interrupts are read there too, so a run always stops
+// between two cycles.
 //
 // Invariants:
-//   1. A signal is in m_update_queue if and only if its update_queued flag is set.
-//   2. A process is in m_run_queue if and only if its run_queued flag is set.
-//   3. The event and active flags are set only on the signals in m_updated, which are exactly
-//      the signals updated in the last update phase; clearing visits only them.
-//   4. A signal is in m_wave_changes if and only if its in_wave_changes flag is set.
-//   5. No queue grows beyond the capacity reserved by end_elaboration(): nothing allocates.
+//   1. A signal is in the assigned list [assigned, s_assigned_end) if and only if its
+//      update_queued flag is set; the update phase empties the list.
+//   2. A process is in the run queue [run_begin, run_end) if and only if its run_queued flag
+//      is set; the queue is empty between cycles.
+//   3. Between cycles no signal has its event or active flag set; within a cycle only the
+//      signals updated in it, [updating, updated_end), have them, and clearing visits only them.
+//   4. A process is in m_timed_waits if and only if its waiting flag is set.
+//   5. A signal is in m_wave_changes if and only if its in_wave_changes flag is set.
+//   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
 // ============================================================================================
 
 inline uint8_t Kernel::driving_value(const Signal &s) const {
@@ -260,7 +287,7 @@ inline uint8_t Kernel::driving_value(const Signal &s) const {
 void Kernel::initialize() {
     m_now = 0;
     m_delta = 0;
-    for (auto &sp : m_signals) {
+    for (Signal *sp : m_signals) {
         Signal &s = *sp;
         const std::size_t n = s.drivers.size();
         if (n == 0)
@@ -281,22 +308,15 @@ void Kernel::initialize() {
     }
     for (auto &p : m_processes)
         run_one(p.get());
-    m_running = nullptr;
+    m_running = &m_no_process;
 }
 
-inline void Kernel::clear_previous_activity() {
-    for (Signal *s : m_updated) {
-        s->head.event = 0;
-        s->head.active = 0;
-    }
-    m_updated.clear();
-}
-
-inline void Kernel::update_signals() {
-    clear_previous_activity();
-    m_updated.swap(m_update_queue);
-    const rt_time now = m_now;
-    for (Signal *s : m_updated) {
+// Updates the assigned list [begin, end) and appends the readers resumed by its events to the
+// run queue at run_end.
+template <bool recording>
+inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Process **&run_end) {
+    for (Signal **it = begin; it != end; ++it) {
+        Signal *s = *it;
         s->update_queued = false;
         const uint8_t v = driving_value(*s);
         s->head.driving_value.e8 = v;
@@ -312,110 +332,142 @@ inline void Kernel::update_signals() {
         for (Process *p : s->readers) {
             if (!p->run_queued) {
                 p->run_queued = true;
-                m_run_queue.push(p);
+                *run_end++ = p;
             }
         }
-        note_wave_change(*s);
+        if constexpr (recording)
+            note_wave_change(*s);
     }
 }
 
-inline void Kernel::resume_timed_waits() {
-    while (!m_timed_waits.empty() && m_timed_waits.next_time() == m_now) {
+inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
+    while (m_timed_waits.next_time() == now) {
         Process *p = m_timed_waits.pop();
         p->waiting = false;
         if (!p->run_queued && !p->ended) {
             p->run_queued = true;
-            m_run_queue.push(p);
+            *run_end++ = p;
         }
     }
 }
 
-inline void Kernel::run_one(Process *p) {
+void Kernel::run_one(Process *p) {
     m_running = p;
     p->body(p->instance);
     if (m_checks && p->sensitized && !m_context->stack2.empty())
         fatal_non_empty_stack2();
 }
 
-inline void Kernel::run_processes() {
-    // A process run cannot resume another in the same cycle, so the queue is stable here.
-    for (Process *p : m_run_queue) {
+// m_running is left at the last process: only process bodies read it, and run_cycles() resets
+// it when the run ends. A process run cannot resume another in the same cycle, so the run
+// queue is stable here.
+template <bool checks>
+inline void Kernel::run_processes(Process **begin, Process **end) {
+    for (Process **it = begin; it != end; ++it) {
+        Process *p = *it;
         p->run_queued = false;
-        run_one(p);
+        m_running = p;
+        p->body(p->instance);
+        if constexpr (checks) {
+            if (p->sensitized && !m_context->stack2.empty())
+                fatal_non_empty_stack2();
+        }
     }
-    m_run_queue.clear();
-    m_running = nullptr;  // between cycles no process runs
 }
 
-RunEnd Kernel::run() {
-    initialize();
+inline void Kernel::clear_activity(Signal **begin, Signal **end) {
+    for (Signal **it = begin; it != end; ++it) {
+        // event and active are adjacent bytes: one store clears both.
+        const uint16_t cleared = 0;
+        std::memcpy(&(*it)->head.event, &cleared, sizeof cleared);
+    }
+}
+
+template <bool checks, bool recording>
+RunEnd Kernel::run_cycles() {
     const uint32_t stop_delta = m_options.stop_delta;
     // Without a stop time no next time can lie beyond it.
     const rt_time stop_time = m_options.stop_time.value_or(RT_TIME_HIGH);
+    // The roles of the two assigned arrays and the run queue's range live in locals, so that
+    // they stay in registers across the process calls; the processes append to the assigned
+    // list through s_assigned_end.
+    Signal **assigned = m_assigned;  // the array that the processes assign into
+    Signal **updating = m_updating;  // the other one: the list of the next update phase
+    Process **const run_begin = m_run_queue.begin();
     for (;;) {
         if (interrupt_requested())
-            return RunEnd::interrupted;  // finish() records the time step reached
-        const bool timed_due = !m_timed_waits.empty() && m_timed_waits.next_time() == m_now;
-        if (!m_update_queue.empty() || timed_due) {
+            return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
+        const bool timed_due = m_timed_waits.next_time() == m_now;
+        Process **run_end = run_begin;
+        Signal **updated_end = updating;  // nothing updated yet
+        if (s_assigned_end != assigned || timed_due) {
             if (m_delta + 1 >= stop_delta)
-                return RunEnd::stop_delta;
+                return end_of_cycles(RunEnd::stop_delta);
             ++m_delta;
-            if (!m_update_queue.empty() || !m_updated.empty())
-                update_signals();
+            // The assigned list becomes the list to update; the processes of this cycle
+            // assign into the other array (invariant 1).
+            std::swap(assigned, updating);
+            updated_end = s_assigned_end;
+            s_assigned_end = assigned;
+            update_signals<recording>(updating, updated_end, m_now, run_end);
             if (timed_due)
-                resume_timed_waits();
+                resume_timed_waits(m_now, run_end);
         } else {
-            record_waves();
+            if constexpr (recording)
+                record_waves();
             rt_time next;
             if (!m_timed_waits.empty())
                 next = m_timed_waits.next_time();
             else if (m_now < RT_TIME_HIGH)
                 next = RT_TIME_HIGH;  // one last cycle at the largest time
             else
-                return RunEnd::finished;
+                return end_of_cycles(RunEnd::finished);
             if (next > stop_time) {
                 m_now = stop_time;
-                return RunEnd::stop_time;
+                return end_of_cycles(RunEnd::stop_time);
             }
             m_now = next;
             m_delta = 0;
-            // A new time step starts with no signal to update: only the flags of the last
-            // cycle are cleared, then the waits that end now resume.
-            clear_previous_activity();
-            resume_timed_waits();
+            resume_timed_waits(m_now, run_end);
         }
-        run_processes();
+        run_processes<checks>(run_begin, run_end);
+        clear_activity(updating, updated_end);
     }
+}
+
+RunEnd Kernel::end_of_cycles(RunEnd end) {
+    m_running = &m_no_process;
+    return end;
+}
+
+RunEnd Kernel::run() {
+    initialize();
+    if (m_checks)
+        return m_recording ? run_cycles<true, true>() : run_cycles<true, false>();
+    return m_recording ? run_cycles<false, true>() : run_cycles<false, false>();
 }
 
 // ============================================================================================
 // Operations of the running process
 // ============================================================================================
 
-void Kernel::wait_timeout(rt_time delay, const char *file, int32_t line) {
-    Process *p = m_running;
-    if (p == nullptr || p->sensitized)
+void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int32_t line) {
+    if (p.sensitized)
         fatal_wait_in_sensitized_process();
     if (delay < 0)
         fatal_negative_timeout(file, line);
-    // Each process waits at most once at a time, which also bounds the queue of timed waits.
-    if (p->waiting)
-        fatal_timed_wait_while_waiting(process_path(*p), file, line);
-    if (delay > RT_TIME_HIGH - m_now)
-        return;  // would end beyond the largest time: the wait never ends
-    p->waiting = true;
-    m_timed_waits.push(m_now + delay, p);
+    fatal_timed_wait_while_waiting(process_path(p), file, line);
 }
 
 void Kernel::wait_exit() {
-    Process *p = m_running;
-    if (p == nullptr || p->sensitized)
+    if (m_running->sensitized)
         fatal_wait_in_sensitized_process();
-    p->ended = true;
+    m_running->ended = true;
 }
 
 void Kernel::bound_check_failed(const char *file, int32_t line) {
-    const std::string path = m_running ? process_path(*m_running) : std::string(":");
+    const std::string path =
+        m_running != &m_no_process ? process_path(*m_running) : std::string(":");
     fatal_bound_check(file, line, path);
 }
 

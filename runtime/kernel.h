@@ -65,14 +65,29 @@ public:
     void finish();
 
     // ---- Operations of the running process. -------------------------------------------------
-    void assign(rt_signal *sig) {
+    // Every report of the model comes here, so it reaches the assigned list without loading
+    // the kernel: the list's end is a static member (one kernel runs at a time).
+    static void assign(rt_signal *sig) {
         Signal *s = to_signal(sig);
         if (!s->update_queued) {
             s->update_queued = true;
-            m_update_queue.push(s);
+            *s_assigned_end++ = s;
         }
     }
-    void wait_timeout(rt_time delay, const char *file, int32_t line);
+    // Inline into the ABI's shim, with every refusal out of line, so that the accepted wait
+    // costs a few tests and a push.
+    void wait_timeout(rt_time delay, const char *file, int32_t line) {
+        Process *p = m_running;
+        // Outside a process m_running is m_no_process, which counts as sensitized. Each process
+        // waits at most once at a time, which also bounds the queue of timed waits.
+        if (p->sensitized || p->waiting || delay < 0) [[unlikely]]
+            refuse_wait(*p, delay, file, line);
+        const rt_time now = m_now;
+        if (delay > RT_TIME_HIGH - now) [[unlikely]]
+            return;  // would end beyond the largest time: the wait never ends
+        p->waiting = true;
+        m_timed_waits.push(now + delay, p);
+    }
     void wait_exit();
     [[noreturn]] void bound_check_failed(const char *file, int32_t line);
 
@@ -80,7 +95,7 @@ public:
     rt_time now() const { return m_now; }
     uint32_t delta() const { return m_delta; }
     const RunOptions &options() const { return m_options; }
-    std::span<const std::unique_ptr<Signal>> signals() const { return m_signals; }
+    std::span<Signal *const> signals() const { return m_signals; }
     std::span<const std::unique_ptr<Process>> processes() const { return m_processes; }
     const rti_common *top_architecture() const { return m_top_arch; }
     void *top_instance() const { return m_top_instance; }
@@ -93,28 +108,44 @@ public:
 
 private:
     void initialize();
-    // The phases of the cycle are inlined into run(), so that its state stays in registers.
-    [[gnu::always_inline]] inline void update_signals();
-    [[gnu::always_inline]] inline void resume_timed_waits();
-    [[gnu::always_inline]] inline void run_processes();
-    [[gnu::always_inline]] inline void run_one(Process *p);
+    // The cycles, with the two options that add work to them fixed at compile time, so that
+    // the cycle of a run without --checks and without waveforms never tests for them.
+    template <bool checks, bool recording>
+    RunEnd run_cycles();
+    RunEnd end_of_cycles(RunEnd end);
+    // The phases of the cycle are inlined into run_cycles(), so that its state stays in
+    // registers.
+    template <bool recording>
+    [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
+                                                      Process **&run_end);
+    [[gnu::always_inline]] inline void resume_timed_waits(rt_time now, Process **&run_end);
+    template <bool checks>
+    [[gnu::always_inline]] inline void run_processes(Process **begin, Process **end);
+    [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
+    void run_one(Process *p);
     void record_waves();
     // Lists a signal whose value changed for the waveform writers, once per time step.
     void note_wave_change(Signal &s) {
         if (m_recording && !s.in_wave_changes) {
             s.in_wave_changes = true;
-            m_wave_changes.push_back(s.id);
+            m_wave_changes.push(s.id);
         }
     }
     uint8_t driving_value(const Signal &s) const;
-    [[gnu::always_inline]] inline void clear_previous_activity();
+    // The refusals of wait_timeout(): a negative delay, a wait of a sensitized process or one
+    // while another is pending.
+    [[noreturn, gnu::noinline, gnu::cold]] void refuse_wait(const Process &p, rt_time delay,
+                                                            const char *file, int32_t line);
 
     static Kernel *s_current;                        // the kernel the ABI operations act on
+    static Signal **s_assigned_end;                  // end of the current kernel's assigned list
 
     RunOptions m_options;                            // decoded command line
     bool m_checks;                                   // --checks: verify stack2 after processes
     std::unique_ptr<RuntimeContext> m_context;       // the run's stack, resolution, records
-    std::vector<std::unique_ptr<Signal>> m_signals;  // every scalar signal, in creation order
+    std::vector<std::unique_ptr<Signal[]>> m_signal_blocks;  // storage of the signal records
+    std::vector<Signal *> m_signals;                 // every scalar signal, in creation order
+    std::vector<Process *> m_readers;                // every signal's readers, one after another
     std::vector<std::unique_ptr<Process>> m_processes;  // every process, in registration order
 
     // Elaboration context.
@@ -133,10 +164,15 @@ private:
     // Simulation cycle.
     rt_time m_now = 0;                               // current time
     uint32_t m_delta = 0;                            // delta cycles since time advanced
-    Process *m_running = nullptr;                    // the process whose body is running
-    FixedQueue<Signal> m_update_queue;               // signals assigned in this cycle
-    FixedQueue<Signal> m_updated;                    // signals updated in the last update phase
-    FixedQueue<Process> m_run_queue;                 // processes resumed, in resumption order
+    Process m_no_process{.sensitized = true};        // stands for "no process": it may not wait
+    Process *m_running = &m_no_process;              // the process whose body runs (or ran last)
+    // The assigned list is [m_assigned, s_assigned_end) until the run starts; run_cycles()
+    // then keeps the two arrays' roles in locals: the update phase takes the assigned list
+    // whole and hands the processes the other array for their assignments.
+    std::unique_ptr<Signal *[]> m_assigned_storage;  // two arrays of one entry per signal
+    Signal **m_assigned = nullptr;                   // signals assigned since the last update
+    Signal **m_updating = nullptr;                   // the other array
+    FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
@@ -147,7 +183,7 @@ private:
     };
     std::vector<WaveOutput> m_wave_outputs;          // every requested file
     bool m_recording = false;                        // writers started: changes are listed
-    std::vector<uint32_t> m_wave_changes;            // ids of signals changed in this time step
+    FixedQueue<uint32_t> m_wave_changes;             // ids of signals changed in this time step
     bool m_finished = false;                         // finish steps done
 };
 

@@ -1,5 +1,5 @@
 // The runtime's signal record: the leading fields that the model reads (rt_signal), then the
-// kernel's bookkeeping: drivers, the processes to wake, queue flags and the naming context.
+// kernel's bookkeeping: what the update phase reads first, then drivers and the naming context.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +19,34 @@ struct Driver {
     uint8_t initial;       // the byte's content when the driver was added
 };
 
+// The processes that an event resumes: a null-terminated array, read with a range-for. The end
+// test is then one load of the entry that it reaches anyway.
+struct ReaderList {
+    struct End {};
+    static constexpr Process *const none[1] = {nullptr};
+
+    Process *const *first = none;        // the first reader; the array ends with a null entry
+
+    Process *const *begin() const { return first; }
+    End end() const { return {}; }
+};
+
+inline bool operator!=(Process *const *reader, ReaderList::End) { return *reader != nullptr; }
+
 struct Signal {
     rt_signal head;                      // read by the model: must stay the first member
-    uint32_t id = 0;                     // index in the kernel's signal table
-    bool update_queued = false;          // waiting in the update queue of the next cycle
-    bool in_wave_changes = false;        // listed in the waveform changes of this time step
+    // Read by the update phase.
     const uint8_t *single_driver = nullptr;  // the driver byte when there is exactly one source
+    ReaderList readers;                  // processes resumed by an event, in registration order;
+                                         // set by end_elaboration() (one array for all signals)
+    uint32_t id = 0;                     // index in the kernel's signal table
+    bool update_queued = false;          // in the list of signals assigned in this cycle
+    bool in_wave_changes = false;        // listed in the waveform changes of this time step
+    // Read for resolved signals, messages and the elaboration only.
     rt_resolver_e8 resolver = nullptr;   // null for unresolved (or single-source) signals
     void *resolver_instance = nullptr;   // passed back to the resolver
     std::vector<Driver> drivers;         // one per source; usually exactly one
-    std::vector<Process *> readers;      // processes resumed by an event, in registration order
+    std::vector<Process *> sensitive;    // the readers while the elaboration adds them
     const rtin_object *rti = nullptr;    // the record named before the creation
     void *instance = nullptr;            // instance record of the declaring unit
     uint32_t element = 0;                // element position within the named object
@@ -38,6 +56,8 @@ struct Signal {
 
 static_assert(std::is_standard_layout_v<Signal>, "a handle must convert to its Signal");
 static_assert(offsetof(Signal, head) == 0, "the model's fields come first");
+// The update phase clears both flags with one two-byte store.
+static_assert(offsetof(rt_signal, active) == offsetof(rt_signal, event) + 1);
 
 inline Signal *to_signal(rt_signal *handle) { return reinterpret_cast<Signal *>(handle); }
 inline const Signal *to_signal(const rt_signal *handle) {
