@@ -171,7 +171,7 @@ CounterRun run_counter(std::vector<CounterRow> rows, const std::vector<std::stri
     CounterRun run;
     g_rows = &rows;
     g_views = &run.views;
-    run.outcome = run_program("compteur_tb", elaborate, args);
+    run.outcome = run_unit_testbench("compteur_tb", elaborate, args);
     g_rows = nullptr;
     g_views = nullptr;
     return run;

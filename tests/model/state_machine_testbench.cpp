@@ -209,7 +209,7 @@ MeRun run_state_machine(std::vector<MeRow> rows, const std::vector<std::string> 
     g_rows = &rows;
     g_views = &run.views;
     g_options = options;
-    run.outcome = run_program("me_tb", elaborate, args);
+    run.outcome = run_unit_testbench("me_tb", elaborate, args);
     g_rows = nullptr;
     g_views = nullptr;
     g_options = {};

@@ -95,7 +95,7 @@ void begin_elaboration(const rti_common *architecture, void *instance) {
     __rt_init_top_generics();
 }
 
-Outcome run_program(const char *program, void (*elaborate)(),
+Outcome run_unit_testbench(const char *program, void (*elaborate)(),
                     const std::vector<std::string> &args) {
     std::vector<const char *> argv{program};
     for (const std::string &a : args)

@@ -71,8 +71,8 @@ struct Outcome {
     std::string err;  // standard error
 };
 
-// Runs the runtime's whole program on a bench (argv[0] is the program name).
-Outcome run_program(const char *program, void (*elaborate)(),
+// Runs the runtime's whole program in this process on a bench (argv[0] is the program name).
+Outcome run_unit_testbench(const char *program, void (*elaborate)(),
                     const std::vector<std::string> &args);
 
 }  // namespace unit_tb
