@@ -110,11 +110,11 @@ std::string Vcd::value_at(const std::string &path, int64_t t) const {
 }
 
 std::vector<int64_t> Vcd::times_of(const std::string &path, const std::string &v) const {
-    std::vector<int64_t> times;
+    std::vector<int64_t> found;
     for (const Change &c : of(path))
         if (c.time >= 0 && c.value == v)
-            times.push_back(c.time);
-    return times;
+            found.push_back(c.time);
+    return found;
 }
 
 std::vector<Change> settled(const std::vector<Change> &changes) {

@@ -2,6 +2,8 @@
 // gzip files.
 #include "wave_fixture.h"
 
+#include "std_logic_chars.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -55,14 +57,6 @@ rt::HierScope scope(rt::ScopeKind kind, const std::string &name, const std::stri
 
 }  // namespace
 
-uint8_t code(char value) {
-    const char *nine = "UX01ZWLH-";
-    const char *found = std::strchr(nine, value);
-    if (value == '\0' || found == nullptr)
-        throw std::invalid_argument("not a std_logic character");
-    return static_cast<uint8_t>(found - nine);
-}
-
 Design::Design()
     : values(), state_type(), port_in(), port_out(), unsigned_type(), count_subtype(), count_record() {
     std::fill(std::begin(values), std::end(values), uint8_t{STD_U});
@@ -111,7 +105,7 @@ Design::Design()
 std::vector<Assign> bits(uint32_t first_id, const std::string &chars) {
     std::vector<Assign> assigns;
     for (std::size_t i = 0; i < chars.size(); ++i)
-        assigns.push_back({first_id + static_cast<uint32_t>(i), code(chars[i])});
+        assigns.push_back({first_id + static_cast<uint32_t>(i), test_support::std_logic_code(chars[i])});
     return assigns;
 }
 

@@ -65,9 +65,6 @@ std::vector<Step> counting_run(int steps);
 // A hierarchy named like the chaser, for the option-file tests (values unused).
 rt::HierScope chaser_like_tree();
 
-// Std_logic codes from their characters ("UX01ZWLH-").
-uint8_t code(char value);
-
 // The text of a gzip file, read through zlib.
 std::string gunzip_file(const std::string &path);
 
