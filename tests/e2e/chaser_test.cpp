@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "child_process.h"
+#include "files.h"
 #include "vcd_reader.h"
 
 namespace e2e {
 namespace {
+
+using namespace test_support;
 
 constexpr int64_t us = 1000000000;                   // fs
 constexpr int64_t clock_period = 83333000000;        // fs
@@ -26,7 +29,7 @@ class Chaser : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string path = temp_file("7s.vcd");
-        RunResult run = run_lumivex({"--stop-time=7sec", "--vcd=" + path, "--vcd-enums"});
+        ChildResult run = run_lumivex({"--stop-time=7sec", "--vcd=" + path, "--vcd-enums"});
         status = run.status;
         out = run.out;
         vcd = new Vcd(parse_vcd(read_file(path)));
@@ -129,7 +132,7 @@ TEST_F(Chaser, StateSignalsReadAsLiteralNamesWithVcdEnums) {
 
 TEST(ChaserVcd, StateSignalsAreLeftOutWithoutVcdEnums) {
     const std::string path = temp_file("noenums.vcd");
-    RunResult run = run_lumivex({"--stop-time=1ms", "--vcd=" + path});
+    ChildResult run = run_lumivex({"--stop-time=1ms", "--vcd=" + path});
     ASSERT_EQ(run.status, 0);
     const Vcd vcd = parse_vcd(read_file(path));
     EXPECT_EQ(vcd.variables.count(circuit + "me0.etat_cr"), 0u);

@@ -1,16 +1,18 @@
 // End-to-end runs of the program: the testbench's clock and stimulus in the VCD, the stop
 // messages, and the command line's errors.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "child_process.h"
+#include "files.h"
 #include "vcd_reader.h"
 
 namespace e2e {
 namespace {
+
+using namespace test_support;
 
 constexpr int64_t half_period = 41666500000;  // fs
 constexpr int64_t us = 1000000000;
@@ -24,7 +26,7 @@ std::vector<int64_t> multiples(int64_t first, int64_t step, int64_t last) {
 
 TEST(Testbench, OneMillisecondShowsTheClockAndTheResetPulse) {
     const std::string vcd_path = temp_file("1ms.vcd");
-    RunResult run = run_lumivex({"--stop-time=1ms", "--vcd=" + vcd_path});
+    ChildResult run = run_lumivex({"--stop-time=1ms", "--vcd=" + vcd_path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "lumivex_tb:info: simulation stopped by --stop-time @1ms\n");
     const Vcd vcd = parse_vcd(read_file(vcd_path));
@@ -51,7 +53,7 @@ TEST(Testbench, OneMillisecondShowsTheClockAndTheResetPulse) {
 
 TEST(Testbench, StopTimeAtTheButtonReleaseStillShowsIt) {
     const std::string vcd_path = temp_file("500us.vcd");
-    RunResult run = run_lumivex({"--stop-time=500us", "--vcd=" + vcd_path});
+    ChildResult run = run_lumivex({"--stop-time=500us", "--vcd=" + vcd_path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "lumivex_tb:info: simulation stopped by --stop-time @500us\n");
     const Vcd vcd = parse_vcd(read_file(vcd_path));
@@ -82,7 +84,7 @@ TEST(CommandLine, ErrorsEndTheProgramWithAMessageAndStatusOne) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.front());
-        RunResult run = run_lumivex(c.args);
+        ChildResult run = run_lumivex(c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out.substr(0, c.out_begins.size()), c.out_begins) << run.out;
         EXPECT_EQ(run.out.find("simulation stopped"), std::string::npos);
@@ -90,23 +92,17 @@ TEST(CommandLine, ErrorsEndTheProgramWithAMessageAndStatusOne) {
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptionsAndPlusArgumentsAreSkipped) {
-    RunResult run = run_lumivex({"+trace", "--stop-time=1us", "--", "--frobnicate"});
+    ChildResult run = run_lumivex({"+trace", "--stop-time=1us", "--", "--frobnicate"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "lumivex_tb:info: simulation stopped by --stop-time @1us\n");
 }
 
 TEST(CommandLine, HelpListsTheMainOptions) {
-    RunResult run = run_lumivex({"--help"});
+    ChildResult run = run_lumivex({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--stop-time=", "--vcd=", "--stop-delta="})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
-
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
 
 TEST(CommandLine, OneFileForTwoOutputsIsRefusedAndLeftAlone_bad) {
     const std::string path = temp_file("shared_output");
@@ -121,16 +117,11 @@ TEST(CommandLine, OneFileForTwoOutputsIsRefusedAndLeftAlone_bad) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        {
-            std::FILE *f = std::fopen(path.c_str(), "w");
-            ASSERT_NE(f, nullptr);
-            std::fputs("earlier contents\n", f);
-            std::fclose(f);
-        }
+        write_file(path, "earlier contents\n");
         std::vector<std::string> args{"--stop-time=1us"};
         for (const std::string &option : c.options)
             args.push_back(option + path);
-        RunResult run = run_lumivex(args);
+        ChildResult run = run_lumivex(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "lumivex_tb:error: '" + path + "' is given to both " + c.message +
                                ": each output needs a file of its own\n");

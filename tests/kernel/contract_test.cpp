@@ -126,8 +126,8 @@ TEST_P(KernelContracts, MisuseIsAFatalInternalError_bad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Abi, KernelContracts, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<Case> &info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<Case> &param_info) {
+                             std::string name = param_info.param.name;
                              for (char &ch : name)
                                  if (ch == ' ')
                                      ch = '_';

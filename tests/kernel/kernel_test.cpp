@@ -1,20 +1,20 @@
 // The kernel's semantics shown on the fixture model: delta cycles, stop tests, the end of time,
 // sources, fatal errors during elaboration and during the run, activity levels.
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "fixture.h"
 #include "kernel.h"
 #include "runtime_context.h"
 
 using fixture::Record;
 using fixture::Scenario;
+using test_support::read_file;
+using test_support::temp_file;
 
 namespace {
 
@@ -78,17 +78,6 @@ void probe_q_body(void *instance) {
         g_q_log.push_back({kernel().now(), kernel().delta(), r.q_value});
 }
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string temp_path(const std::string &name) {
-    return testing::TempDir() + "kernel_test_" + name;
-}
-
 TEST(KernelCycle, RisingEdgeTakesOneDeltaPerAssignment) {
     g_log.clear();
     g_q_log.clear();
@@ -143,10 +132,28 @@ TEST(KernelCycle, LastValueAndEventFlagsBelongToTheCycleOfTheChange) {
     EXPECT_EQ(seen, expected);
 }
 
-// A zero-delay oscillator on s never lets time advance.
+// A zero-delay oscillator on s never lets time advance once it starts: at the initial run when
+// g_loop_start is 0, else in the delta cycle after the starter process (the clock's slot) sets q
+// at g_loop_start. Each run logs the delta cycle it runs in.
+rt_time g_loop_start;
+std::vector<uint32_t> g_loop_deltas;
+
 void oscillator_body(void *instance) {
     Record &r = rec(instance);
+    if (kernel().now() < g_loop_start)
+        return;
+    g_loop_deltas.push_back(kernel().delta());
     fixture::assign(r.s, r.other_driver, r.s_value == STD_0 ? STD_1 : STD_0);
+}
+
+void starter_body(void *instance) {
+    Record &r = rec(instance);
+    if (r.clock_state++ == 0) {
+        __rt_process_wait_timeout(g_loop_start, "fix", 6);
+        return;
+    }
+    fixture::assign(r.q, r.clock_driver, STD_1);
+    __rt_process_wait_exit();
 }
 
 Scenario oscillator() {
@@ -156,31 +163,56 @@ Scenario oscillator() {
                                          &r.other_driver);
         __rt_signal_add_direct_driver(r.s, &r.other_driver);
         __rt_process_add_sensitivity(r.s);
+        __rt_process_add_sensitivity(r.q);
+        if (g_loop_start > 0) {
+            __rt_process_register(&r, starter_body, &fixture::clock_rti.common, &r.clock_state);
+            r.clock_driver = STD_U;
+            __rt_signal_add_direct_driver(r.q, &r.clock_driver);
+        }
     };
     return sc;
 }
 
+// --stop-delta=N ends a time step before its delta cycle N: the cycles 1 to N - 1 after the one
+// that starts the step (delta 0: the initial run at time 0, the timed waits that end later) run.
 TEST(KernelStop, StopDeltaEndsAnEndlessDeltaLoop) {
     struct Case {
-        std::vector<std::string> args;
-        std::string out;
+        const char *option;  // none: the default limit
+        uint32_t limit;
+        rt_time start;       // of the loop
+        const char *at;      // the time in the message
     };
     const Case cases[] = {
-        {{"--stop-delta=10"}, "fix:info: simulation stopped @0ms by --stop-delta=10\n"},
-        {{}, "fix:info: simulation stopped @0ms by --stop-delta=5000\n"},
+        {"--stop-delta=1", 1, 0, "0ms"},     {"--stop-delta=2", 2, 0, "0ms"},
+        {"--stop-delta=3", 3, 0, "0ms"},     {"--stop-delta=10", 10, 0, "0ms"},
+        {nullptr, 5000, 0, "0ms"},           {"--stop-delta=1", 1, 30, "30fs"},
+        {"--stop-delta=2", 2, 30, "30fs"},   {"--stop-delta=3", 3, 30, "30fs"},
+        {"--stop-delta=10", 10, 30, "30fs"}, {nullptr, 5000, 30, "30fs"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.out);
-        auto result = fixture::run(oscillator(), c.args);
+        SCOPED_TRACE(testing::Message() << (c.option ? c.option : "default") << ", loop from " << c.at);
+        g_loop_start = c.start;
+        g_loop_deltas.clear();
+        std::vector<std::string> args;
+        if (c.option != nullptr)
+            args.push_back(c.option);
+        auto result = fixture::run(oscillator(), args);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.out, std::string("fix:info: simulation stopped @") + c.at + " by --stop-delta=" +
+                                  std::to_string(c.limit) + "\n");
+        // At time 0 the oscillator also runs in delta 0, the initial run; later its first run is
+        // in the delta cycle after the starter's (delta 1).
+        std::vector<uint32_t> expected;
+        for (uint32_t delta = c.start == 0 ? 0 : 1; delta < c.limit; ++delta)
+            expected.push_back(delta);
+        EXPECT_EQ(g_loop_deltas, expected);
     }
 }
 
 TEST(KernelStop, StopTimeBetweenEventsEndsAtTheStopTime) {
     Scenario sc;
     sc.statements = [](Record &r) { register_clock(r); };
-    const std::string vcd = temp_path("stop.vcd");
+    const std::string vcd = temp_file("stop.vcd");
     auto result = fixture::run(sc, {"--stop-time=25fs", "--vcd=" + vcd});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "fix:info: simulation stopped by --stop-time @25fs\n");
@@ -208,7 +240,7 @@ TEST(KernelStop, WithoutStopTimeTheRunEndsAfterALastCycleAtTheLargestTime) {
             &fixture::clock_rti.common, &r.clock_state);
         __rt_signal_add_direct_driver(r.clk, &r.clock_driver);
     };
-    const std::string vcd = temp_path("end.vcd");
+    const std::string vcd = temp_file("end.vcd");
     auto result = fixture::run(sc, {"--vcd=" + vcd});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
@@ -349,7 +381,7 @@ TEST(KernelErrors, ProgramErrorLeavesACompleteWaveformFile) {
         r.clock_driver = STD_U;
         __rt_signal_add_direct_driver(r.clk, &r.clock_driver);
     };
-    const std::string vcd = temp_path("failed.vcd");
+    const std::string vcd = temp_file("failed.vcd");
     auto result = fixture::run(sc, {"--vcd=" + vcd});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out,
@@ -468,7 +500,7 @@ TEST(KernelElaboration, TheFlagStringSelectsTheUnitOfTime) {
         SCOPED_TRACE(c.flags);
         Scenario sc;
         sc.statements = [](Record &r) { register_clock(r); };
-        const std::string vcd = temp_path(std::string("resolution_") + c.flags[4] + ".vcd");
+        const std::string vcd = temp_file(std::string("resolution_") + c.flags[4] + ".vcd");
         auto result = fixture::run(sc, {"--stop-time=" + c.stop, "--vcd=" + vcd}, c.flags);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.out);

@@ -96,7 +96,7 @@ CounterView observe(const CounterTestbenchRecord &b, int32_t row) {
 void load(model::CounterRecord &c, uint32_t n) {
     const std::string text = number(n);
     for (uint32_t k = 0; k < width; ++k) {
-        const uint8_t v = code_of(text[k]);
+        const uint8_t v = std_logic_code(text[k]);
         c.count_int_value[k] = v;
         c.p0.drivers[k] = v;
         c.count_int[k]->driving_value.e8 = v;
@@ -105,7 +105,7 @@ void load(model::CounterRecord &c, uint32_t n) {
 
 void drive(model::ScalarSignal &signal, uint8_t &driver, char value) {
     if (value != 0)
-        model::assign(signal.handle, &driver, code_of(value));
+        model::assign(signal.handle, &driver, std_logic_code(value));
 }
 
 void apply(CounterTestbenchRecord &b, const CounterRow &row) {
@@ -171,7 +171,7 @@ CounterRun run_counter(std::vector<CounterRow> rows, const std::vector<std::stri
     CounterRun run;
     g_rows = &rows;
     g_views = &run.views;
-    run.outcome = run_program("compteur_tb", elaborate, args);
+    run.outcome = run_unit_testbench("compteur_tb", elaborate, args);
     g_rows = nullptr;
     g_views = nullptr;
     return run;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "counter_testbench.h"
-#include "run_program.h"
+#include "files.h"
 #include "vcd_reader.h"
 
 namespace unit_tb {
@@ -229,7 +229,7 @@ TEST(CounterOutput, CountFollowsCountIntOneDeltaCycleLater) {
 // In the waveform, count_int and count take each value in the time step of the edge (or the
 // reset) that causes it.
 TEST(CounterOutput, WaveformShowsEachValueAtTheTimeOfItsCause) {
-    const std::string path = e2e::temp_file("counter_testbench.vcd");
+    const std::string path = test_support::temp_file("counter_testbench.vcd");
     const std::vector<CounterRow> rows = {
         {.clk = '0', .reset = '0', .ce = '1', .raz = '0'},  // 0 fs
         {.clk = '1'},                                       // 10 fs: 'X'
@@ -241,7 +241,7 @@ TEST(CounterOutput, WaveformShowsEachValueAtTheTimeOfItsCause) {
     };
     CounterRun run = run_counter(rows, {"--vcd=" + path, "--ieee-asserts=disable"});
     ASSERT_EQ(run.outcome.status, 0);
-    const e2e::Vcd vcd = e2e::parse_vcd(e2e::read_file(path));
+    const test_support::Vcd vcd = test_support::parse_vcd(test_support::read_file(path));
     for (const std::string name : {"compteur_tb.count", "compteur_tb.compteur_base0.count_int",
                                    "compteur_tb.compteur_base0.count"}) {
         SCOPED_TRACE(name);

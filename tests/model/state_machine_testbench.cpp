@@ -118,11 +118,11 @@ MeView observe(const MeTestbenchRecord &b, int32_t row) {
             kernel.delta(),
             state_name(m.etat_cr.value),
             state_name(m.etat_sv.value),
-            char_of(b.led1.value),
-            char_of(b.led2.value),
-            char_of(b.led3.value),
-            char_of(b.ce.value),
-            char_of(b.raz.value),
+            std_logic_char(b.led1.value),
+            std_logic_char(b.led2.value),
+            std_logic_char(b.led3.value),
+            std_logic_char(b.ce.value),
+            std_logic_char(b.raz.value),
             flagged(b, &rt_signal::active),
             flagged(b, &rt_signal::event)};
 }
@@ -130,14 +130,14 @@ MeView observe(const MeTestbenchRecord &b, int32_t row) {
 void apply(MeTestbenchRecord &b, const MeRow &row) {
     MeTestbenchRecord::Stimulus &s = b.stimuli;
     if (row.clk != 0)
-        model::assign(b.clk.handle, &s.clk, code_of(row.clk));
+        model::assign(b.clk.handle, &s.clk, std_logic_code(row.clk));
     if (row.reset != 0)
-        model::assign(b.reset.handle, &s.reset, code_of(row.reset));
+        model::assign(b.reset.handle, &s.reset, std_logic_code(row.reset));
     if (!row.count.empty()) {
         EXPECT_EQ(row.count.size(), width);
         uint8_t values[width];
         for (uint32_t k = 0; k < width; ++k)
-            values[k] = code_of(row.count[k]);
+            values[k] = std_logic_code(row.count[k]);
         model::assign_vector(b.count, s.count, values);
     }
 }
@@ -209,7 +209,7 @@ MeRun run_state_machine(std::vector<MeRow> rows, const std::vector<std::string> 
     g_rows = &rows;
     g_views = &run.views;
     g_options = options;
-    run.outcome = run_program("me_tb", elaborate, args);
+    run.outcome = run_unit_testbench("me_tb", elaborate, args);
     g_rows = nullptr;
     g_views = nullptr;
     g_options = {};

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "files.h"
 #include "state_machine_testbench.h"
 #include "vcd_reader.h"
 
@@ -227,14 +227,14 @@ TEST(MeThresholds, CountIsComparedOnlyWithTheThresholdOfTheCurrentState) {
         SCOPED_TRACE(testing::Message() << c.state << ", count " << c.count);
         const std::vector<MeRow> rows =
             reach(c.state) + std::vector<MeRow>{{.count = c.count}, {.clk = '1'}};
-        const int32_t edge = last_row(rows);
+        const int32_t edge_row = last_row(rows);
         MeRun run = run_state_machine(rows);
         EXPECT_EQ(run.outcome.status, 0);
         EXPECT_EQ(run.outcome.out, "");
-        EXPECT_EQ(run.at(edge, 0).etat_cr, c.state);
-        EXPECT_EQ(run.at(edge, 0).etat_sv, c.next);
-        EXPECT_EQ(run.after(edge).etat_cr, c.next);
-        EXPECT_EQ(outputs(run.after(edge)), outputs_of(c.next));
+        EXPECT_EQ(run.at(edge_row, 0).etat_cr, c.state);
+        EXPECT_EQ(run.at(edge_row, 0).etat_sv, c.next);
+        EXPECT_EQ(run.after(edge_row).etat_cr, c.next);
+        EXPECT_EQ(outputs(run.after(edge_row)), outputs_of(c.next));
     }
 }
 
@@ -274,13 +274,13 @@ TEST(MeOutputs, ACountChangeInLed2RunsP1OnceAndAChangeOfEtatSvRunsNothing) {
 // The whole cycle in the waveform: each state begins at the time of its edge, etat_sv leads by
 // the count that reaches the threshold.
 TEST(MeOutputs, WaveformShowsTheCycleOfStatesAtTheEdgeTimes) {
-    const std::string path = e2e::temp_file("state_machine_testbench.vcd");
+    const std::string path = test_support::temp_file("state_machine_testbench.vcd");
     const std::vector<MeRow> rows = reach("init") + std::vector<MeRow>{{.clk = '1'}};
     // Rows: 0 reset, 10 release, 20 count 12000, 30 edge, 50 count 24000, 60 edge,
     // 80 count 36000, 90 edge, 110 edge.
     MeRun run = run_state_machine(rows, {"--vcd=" + path, "--vcd-enums"});
     ASSERT_EQ(run.outcome.status, 0);
-    const e2e::Vcd vcd = e2e::parse_vcd(e2e::read_file(path));
+    const test_support::Vcd vcd = test_support::parse_vcd(test_support::read_file(path));
     struct Step {
         int64_t time;
         const char *etat_cr;

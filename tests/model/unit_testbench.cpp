@@ -13,20 +13,6 @@ const rtin_subtype_composite count_subtype = {
     &ieee__std_logic_1164__std_logic_vector__RTI.common, &count_layout};
 const rti_common *const no_children[] = {nullptr};
 
-namespace {
-constexpr char std_logic_chars[] = "UX01ZWLH-";
-}  // namespace
-
-uint8_t code_of(char c) {
-    for (uint8_t code = 0; code < 9; ++code)
-        if (std_logic_chars[code] == c)
-            return code;
-    ADD_FAILURE() << "not a std_logic character: " << c;
-    return STD_U;
-}
-
-char char_of(uint8_t code) { return code < 9 ? std_logic_chars[code] : '?'; }
-
 std::string number(uint64_t n) {
     std::string text(width, '0');
     for (uint32_t e = 0; e < width; ++e)
@@ -40,7 +26,7 @@ std::string all(char c) { return std::string(width, c); }
 std::string text_of(const uint8_t *values) {
     std::string text;
     for (uint32_t k = 0; k < width; ++k)
-        text += char_of(values[k]);
+        text += std_logic_char(values[k]);
     return text;
 }
 
@@ -95,7 +81,7 @@ void begin_elaboration(const rti_common *architecture, void *instance) {
     __rt_init_top_generics();
 }
 
-Outcome run_program(const char *program, void (*elaborate)(),
+Outcome run_unit_testbench(const char *program, void (*elaborate)(),
                     const std::vector<std::string> &args) {
     std::vector<const char *> argv{program};
     for (const std::string &a : args)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "abi/rt_abi.h"
+#include "std_logic_chars.h"
 
 namespace unit_tb {
 
@@ -16,8 +17,8 @@ inline constexpr rt_time step_period = 10; // fs between two rows of a script
 inline constexpr int32_t watched_deltas = 6;  // delta cycles observed after each row
 
 // The std_logic code of 'U', 'X', '0', '1', 'Z', 'W', 'L', 'H' or '-', and back.
-uint8_t code_of(char c);
-char char_of(uint8_t code);
+using test_support::std_logic_char;
+using test_support::std_logic_code;
 
 // A 28-element value as text, element 27 first: the number n in '0' and '1', or 28 times c.
 std::string number(uint64_t n);
@@ -71,8 +72,8 @@ struct Outcome {
     std::string err;  // standard error
 };
 
-// Runs the runtime's whole program on a bench (argv[0] is the program name).
-Outcome run_program(const char *program, void (*elaborate)(),
+// Runs the runtime's whole program in this process on a bench (argv[0] is the program name).
+Outcome run_unit_testbench(const char *program, void (*elaborate)(),
                     const std::vector<std::string> &args);
 
 }  // namespace unit_tb

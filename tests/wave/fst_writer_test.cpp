@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "files.h"
+#include "vcd_reader.h"
 #include "wave/wave_writer.h"
 #include "wave_fixture.h"
 
+using namespace test_support;
 using namespace wave_test;
 
 namespace {
@@ -31,10 +35,12 @@ std::string fst_as_vcd(const std::string &path, const std::vector<Step> &steps, 
     Design design;
     auto writer = rt::make_fst_writer({path, false});
     drive(*writer, design, steps, end_time);
-    std::string text;
-    const std::string options = extensions ? " -e " : " ";
-    EXPECT_EQ(run_command("fst2vcd" + options + path + " 2>/dev/null", &text), 0);
-    return text;
+    std::vector<std::string> args{path};
+    if (extensions)
+        args.insert(args.begin(), "-e");
+    const ChildResult read = run_tool(find_tool("fst2vcd"), args);
+    EXPECT_EQ(read.status, 0) << read.err;
+    return read.out;
 }
 
 std::vector<NamedChange> without_state(std::vector<NamedChange> changes) {
@@ -45,10 +51,10 @@ std::vector<NamedChange> without_state(std::vector<NamedChange> changes) {
 class FstWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!tool_available("fst2vcd"))
+        if (find_tool("fst2vcd").empty())
             GTEST_SKIP() << "fst2vcd not installed";
     }
-    TempDir dir;  // files of one test
+    TempFolder dir;  // files of one test
 };
 
 }  // namespace
@@ -68,10 +74,10 @@ TEST_F(FstWriterTest, SameChangesAsTheVcdAtTheSameTimes) {
         Design design;
         auto vcd_writer = rt::make_vcd_writer({dir.file("same.vcd"), false});
         drive(*vcd_writer, design, c.steps, c.end_time);
-        const ParsedVcd vcd = parse_vcd(read_file(dir.file("same.vcd")));
-        const ParsedVcd fst = parse_vcd(fst_as_vcd(dir.file("same.fst"), c.steps, c.end_time));
-        const std::vector<NamedChange> expected = effective_changes(vcd, nullptr);
-        const std::vector<NamedChange> got = without_state(effective_changes(fst, nine_to_four));
+        const Vcd vcd = parse_vcd(read_file(dir.file("same.vcd")));
+        const Vcd fst = parse_vcd(fst_as_vcd(dir.file("same.fst"), c.steps, c.end_time));
+        const std::vector<NamedChange> expected = effective_changes(vcd);
+        const std::vector<NamedChange> got = without_state(effective_changes(fst, true));
         ASSERT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected);
         ASSERT_FALSE(fst.times.empty());
@@ -80,9 +86,9 @@ TEST_F(FstWriterTest, SameChangesAsTheVcdAtTheSameTimes) {
 }
 
 TEST_F(FstWriterTest, KeepsTheNineValues) {
-    const ParsedVcd fst = parse_vcd(fst_as_vcd(dir.file("nine.fst"), mixed_run, 60));
+    const Vcd fst = parse_vcd(fst_as_vcd(dir.file("nine.fst"), mixed_run, 60));
     std::map<std::string, std::vector<std::pair<int64_t, std::string>>> history;
-    for (const NamedChange &change : effective_changes(fst, nullptr))
+    for (const NamedChange &change : effective_changes(fst))
         history[change.name].push_back({change.time, change.value});
     // btn1 is never driven: it keeps 'U' from the start. Scalars read back in lower case.
     ASSERT_EQ(history["tb.btn1"].size(), 1u);
@@ -103,10 +109,10 @@ TEST_F(FstWriterTest, KeepsTheNineValues) {
 
 TEST_F(FstWriterTest, DescribesScopesRangesAndAliases) {
     const std::string text = fst_as_vcd(dir.file("tree.fst"), mixed_run, 60);
-    const ParsedVcd fst = parse_vcd(text);
+    const Vcd fst = parse_vcd(text);
     // A port and its actual are one variable of the file, under both names.
     std::vector<std::vector<std::string>> shared;
-    for (const auto &[code, names] : fst.names)
+    for (const auto &[code, names] : fst.paths_by_code)
         if (names.size() > 1)
             shared.push_back(names);
     const std::vector<std::vector<std::string>> expected = {
@@ -120,7 +126,7 @@ TEST_F(FstWriterTest, DescribesScopesRangesAndAliases) {
                                 R"(\$scope \S+ tb \$end)", R"(\$scope \S+ dut \$end)", R"(\$scope \S+ sub \$end)"})
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << pattern;
     std::size_t variables = 0;
-    for (const auto &[code, names] : fst.names)
+    for (const auto &[code, names] : fst.paths_by_code)
         variables += names.size();
     EXPECT_EQ(variables, 10u);  // state included: FST always records enumerations
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\$timescale\s+1fs\s+\$end)")));
@@ -133,9 +139,9 @@ TEST_F(FstWriterTest, EnumerationAndTypesCarryTheirNames) {
     // Each variable carries its declared type (a VHDL signal of data type unsigned: 1024 + 8).
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(misc 02 unsigned 1032 \$end\n\$var \S+ 28 \S+ count_int )")))
         << text;
-    const ParsedVcd fst = parse_vcd(text);
+    const Vcd fst = parse_vcd(text);
     std::vector<std::pair<int64_t, std::string>> state;
-    for (const NamedChange &change : effective_changes(fst, nullptr))
+    for (const NamedChange &change : effective_changes(fst))
         if (change.name == "tb.dut.state")
             state.push_back({change.time, change.value});
     const std::vector<std::pair<int64_t, std::string>> expected = {{0, "00"}, {30, "10"}, {50, "01"}};

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "files.h"
+#include "vcd_reader.h"
 #include "wave/wave_writer.h"
 #include "wave_fixture.h"
 
+using namespace test_support;
 using namespace wave_test;
 
 namespace {
@@ -129,7 +133,7 @@ TEST(VcdWriter, HeaderAndShortRunGolden) {
          "sled_2 &\n"
          "#40\n"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.enums ? "with enumerations" : "without enumerations");
         const std::string text = write_vcd(dir.file("run.vcd"), c.enums, short_run, 40);
@@ -155,7 +159,7 @@ TEST(VcdWriter, NineValuesReadAsFour) {
     steps.push_back({100, bits(count_int, "UX01ZWLH-0000000000000000000")});
     steps.push_back({110, bits(pair, "L1")});
 
-    TempDir dir;
+    TempFolder dir;
     const std::string body = body_of(write_vcd(dir.file("values.vcd"), false, steps, 110));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(std::string("value ") + cases[i].value);
@@ -180,7 +184,7 @@ TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
         {"no change, end later", {}, 7, "$end\n#7\n"},
         {"last step empty", {{10, bits(clk, "1")}, {20, {}}}, 20, "#10\n1!\n#20\n"},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string body = body_of(write_vcd(dir.file("end.vcd"), false, c.steps, c.end_time));
@@ -206,7 +210,7 @@ TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
     std::vector<Step> steps;
     for (std::size_t i = 0; i < times.size(); ++i)
         steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
-    TempDir dir;
+    TempFolder dir;
     const std::string text = write_vcd(dir.file("times.vcd"), false, steps, INT64_MAX);
     std::vector<int64_t> expected = {0};  // the header's "#0"
     expected.insert(expected.end(), times.begin(), times.end());
@@ -217,11 +221,11 @@ TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
 
 TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
     constexpr int steps = 30000;  // about 1 MB of text
-    TempDir dir;
-    const ParsedVcd vcd = parse_vcd(write_vcd(dir.file("long.vcd"), false, counting_run(steps), int64_t{1000} * steps));
+    TempFolder dir;
+    const Vcd vcd = parse_vcd(write_vcd(dir.file("long.vcd"), false, counting_run(steps), int64_t{1000} * steps));
     ASSERT_EQ(vcd.times.size(), static_cast<std::size_t>(steps) + 1);  // "#0" of the header too
     std::vector<std::string> counts;
-    for (const NamedChange &change : effective_changes(vcd, nullptr))
+    for (const NamedChange &change : effective_changes(vcd))
         if (change.name == "tb.dut.count_int" && change.time > 0)
             counts.push_back(change.value);
     ASSERT_EQ(counts.size(), static_cast<std::size_t>(steps));
@@ -230,7 +234,7 @@ TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
 }
 
 TEST(VcdWriter, StandardOutputHoldsTheSameText) {
-    TempDir dir;
+    TempFolder dir;
     const std::string from_file = write_vcd(dir.file("file.vcd"), true, short_run, 40);
     Design design;
     testing::internal::CaptureStdout();
@@ -249,7 +253,7 @@ TEST(VcdGzipWriter, DecompressesToThePlainText) {
         {"short run", short_run, true},
         {"long run", counting_run(30000), false},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string plain = write_vcd(dir.file("plain.vcd"), c.enums, c.steps, 40);
@@ -257,31 +261,32 @@ TEST(VcdGzipWriter, DecompressesToThePlainText) {
         auto writer = rt::make_vcdgz_writer({dir.file("packed.vcd.gz"), c.enums});
         drive(*writer, design, c.steps, 40);
         EXPECT_TRUE(gunzip_file(dir.file("packed.vcd.gz")) == plain);
-        if (tool_available("gzip")) {
-            std::string unpacked;
-            EXPECT_EQ(run_command("gzip -dc " + dir.file("packed.vcd.gz"), &unpacked), 0);
-            EXPECT_TRUE(unpacked == plain);
+        if (const std::string gzip = find_tool("gzip"); !gzip.empty()) {
+            const ChildResult unpacked = run_tool(gzip, {"-dc", dir.file("packed.vcd.gz")});
+            EXPECT_EQ(unpacked.status, 0);
+            EXPECT_TRUE(unpacked.out == plain);
         }
     }
 }
 
 // GTKWave's converter must read our VCD, string variables included, and keep its changes.
 TEST(VcdWriter, Vcd2fstAcceptsItAndKeepsTheChanges) {
-    if (!tool_available("vcd2fst") || !tool_available("fst2vcd"))
+    const std::string vcd2fst = find_tool("vcd2fst"), fst2vcd = find_tool("fst2vcd");
+    if (vcd2fst.empty() || fst2vcd.empty())
         GTEST_SKIP() << "vcd2fst or fst2vcd not installed";
     std::vector<Step> steps = short_run;
     steps.push_back({50, {{state, 3}} });
     steps.push_back({60, bits(count_int, "UX01ZWLH-0000000000000000000") + bits(btn1, "Z")});
-    TempDir dir;
+    TempFolder dir;
     for (bool enums : {false, true}) {
         SCOPED_TRACE(enums ? "with enumerations" : "without enumerations");
         const std::string ours = write_vcd(dir.file("ours.vcd"), enums, steps, 70);
-        ASSERT_EQ(run_command("vcd2fst " + dir.file("ours.vcd") + " " + dir.file("ours.fst") + " 2>&1", nullptr), 0);
-        std::string back;
-        ASSERT_EQ(run_command("fst2vcd " + dir.file("ours.fst") + " 2>/dev/null", &back), 0);
-        const ParsedVcd original = parse_vcd(ours), converted = parse_vcd(back);
-        EXPECT_EQ(effective_changes(converted, nine_to_four), effective_changes(original, nullptr));
-        EXPECT_EQ(back.find("sled_3") != std::string::npos, enums);
+        ASSERT_EQ(run_tool(vcd2fst, {dir.file("ours.vcd"), dir.file("ours.fst")}).status, 0);
+        const ChildResult back = run_tool(fst2vcd, {dir.file("ours.fst")});
+        ASSERT_EQ(back.status, 0);
+        const Vcd original = parse_vcd(ours), converted = parse_vcd(back.out);
+        EXPECT_EQ(effective_changes(converted, true), effective_changes(original));
+        EXPECT_EQ(back.out.find("sled_3") != std::string::npos, enums);
     }
 }
 
@@ -310,7 +315,7 @@ TEST(VcdWriter, SignalSharedByTwoVariablesWritesBoth) {
     child.variables.push_back(bit);
     top.children.push_back(child);
 
-    TempDir dir;
+    TempFolder dir;
     auto writer = rt::make_vcd_writer({dir.file("shared.vcd"), false});
     writer->start(top, 3);
     values[1] = STD_1;

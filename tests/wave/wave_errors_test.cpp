@@ -7,9 +7,11 @@
 #include <string>
 
 #include "diagnostics.h"
+#include "files.h"
 #include "wave/wave_writer.h"
 #include "wave_fixture.h"
 
+using namespace test_support;
 using namespace wave_test;
 
 namespace {
@@ -23,15 +25,10 @@ struct Format {
 const Format formats[] = {
     {"vcd", rt::make_vcd_writer}, {"vcdgz", rt::make_vcdgz_writer}, {"fst", rt::make_fst_writer}};
 
-bool exists(const std::string &path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
 }  // namespace
 
 TEST(WaveFileErrors, UnopenablePathIsFatalAtOnce) {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     struct Case {
         std::string path;

@@ -1,18 +1,14 @@
-// The waveform tests' hand-built hierarchy and their readers of VCD text, gzip files and tool
-// output.
+// The waveform tests' hand-built hierarchy, the steps that drive a writer, and their reader of
+// gzip files.
 #include "wave_fixture.h"
 
-#include <stdlib.h>
-#include <sys/wait.h>
+#include "std_logic_chars.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <bitset>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace wave_test {
@@ -60,14 +56,6 @@ rt::HierScope scope(rt::ScopeKind kind, const std::string &name, const std::stri
 }
 
 }  // namespace
-
-uint8_t code(char value) {
-    const char *nine = "UX01ZWLH-";
-    const char *found = std::strchr(nine, value);
-    if (value == '\0' || found == nullptr)
-        throw std::invalid_argument("not a std_logic character");
-    return static_cast<uint8_t>(found - nine);
-}
 
 Design::Design()
     : values(), state_type(), port_in(), port_out(), unsigned_type(), count_subtype(), count_record() {
@@ -117,7 +105,7 @@ Design::Design()
 std::vector<Assign> bits(uint32_t first_id, const std::string &chars) {
     std::vector<Assign> assigns;
     for (std::size_t i = 0; i < chars.size(); ++i)
-        assigns.push_back({first_id + static_cast<uint32_t>(i), code(chars[i])});
+        assigns.push_back({first_id + static_cast<uint32_t>(i), test_support::std_logic_code(chars[i])});
     return assigns;
 }
 
@@ -165,141 +153,6 @@ rt::HierScope chaser_like_tree() {
     return top;
 }
 
-namespace {
-
-std::vector<std::string> split_words(const std::string &text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
-std::string join(const std::vector<std::string> &parts) {
-    std::string text;
-    for (const std::string &part : parts)
-        text += (text.empty() ? "" : ".") + part;
-    return text;
-}
-
-}  // namespace
-
-ParsedVcd parse_vcd(const std::string &text) {
-    ParsedVcd vcd;
-    const std::string end_marker = "$enddefinitions";
-    const std::size_t end = text.find(end_marker);
-    if (end == std::string::npos)
-        throw std::runtime_error("no $enddefinitions");
-    const std::size_t header_end = text.find("$end", end + end_marker.size());
-    vcd.header = text.substr(0, header_end + 4);
-
-    const std::vector<std::string> words = split_words(text.substr(0, end));
-    std::vector<std::string> scopes;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string &word = words[i];
-        if (word == "$scope") {
-            scopes.push_back(words.at(i + 2));
-            i += 3;
-        } else if (word == "$upscope") {
-            scopes.pop_back();
-            ++i;
-        } else if (word == "$var") {
-            const std::string &id = words.at(i + 3);
-            std::string name = words.at(i + 4);
-            name = name.substr(0, name.find('['));
-            std::vector<std::string> full = scopes;
-            full.push_back(name);
-            vcd.names[id].push_back(join(full));
-            while (words.at(i) != "$end")
-                ++i;
-        } else if (!word.empty() && word[0] == '$') {
-            while (words.at(i) != "$end")
-                ++i;
-        }
-    }
-
-    const std::vector<std::string> body = split_words(text.substr(header_end + 4));
-    int64_t now = 0;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const std::string &word = body[i];
-        if (word[0] == '#') {
-            now = std::stoll(word.substr(1));
-            vcd.times.push_back(now);
-        } else if (word == "$comment") {
-            while (body.at(i) != "$end")
-                ++i;
-        } else if (word[0] == '$') {
-            continue;  // $dumpvars, $end and the like
-        } else if (std::strchr("bBrR", word[0]) != nullptr) {
-            vcd.changes.push_back({now, body.at(i + 1), word.substr(1)});
-            ++i;
-        } else if (word[0] == 's' || word[0] == 'S') {
-            vcd.changes.push_back({now, body.at(i + 1), word});
-            ++i;
-        } else {
-            vcd.changes.push_back({now, word.substr(1), word.substr(0, 1)});
-        }
-    }
-    return vcd;
-}
-
-std::vector<NamedChange> effective_changes(const ParsedVcd &vcd, std::string (*map)(const std::string &)) {
-    std::map<std::string, std::string> current;
-    std::vector<NamedChange> result;
-    std::size_t i = 0;
-    while (i < vcd.changes.size()) {
-        const int64_t time = vcd.changes[i].time;
-        std::map<std::string, std::string> step;
-        for (; i < vcd.changes.size() && vcd.changes[i].time == time; ++i) {
-            const VcdChange &change = vcd.changes[i];
-            const auto names = vcd.names.find(change.code);
-            if (names == vcd.names.end())
-                throw std::runtime_error("undeclared code " + change.code);
-            for (const std::string &name : names->second)
-                step[name] = map != nullptr ? map(change.value) : change.value;
-        }
-        for (const auto &[name, value] : step) {
-            const auto found = current.find(name);
-            if (found == current.end() || found->second != value) {
-                current[name] = value;
-                result.push_back({time, name, value});
-            }
-        }
-    }
-    return result;
-}
-
-std::string nine_to_four(const std::string &value) {
-    if (!value.empty() && value[0] == 's')
-        return value;
-    std::string four = value;
-    for (char &c : four) {
-        switch (c) {
-        case '0': case 'L': case 'l': c = '0'; break;
-        case '1': case 'H': case 'h': c = '1'; break;
-        case 'Z': case 'z': c = 'z'; break;
-        default: c = 'x'; break;
-        }
-    }
-    return four;
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
 std::string gunzip_file(const std::string &path) {
     gzFile file = gzopen(path.c_str(), "rb");
     if (file == nullptr)
@@ -314,35 +167,6 @@ std::string gunzip_file(const std::string &path) {
     if (failed)
         throw std::runtime_error("corrupt gzip file " + path);
     return text;
-}
-
-int run_command(const std::string &command, std::string *output) {
-    std::FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char block[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0)
-        if (output != nullptr)
-            output->append(block, got);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool tool_available(const std::string &name) {
-    return run_command("command -v " + name + " >/dev/null 2>&1", nullptr) == 0;
-}
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/wave_test.XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 std::vector<Step> counting_run(int steps) {

@@ -1,9 +1,8 @@
-// A small hand-built design hierarchy for the waveform tests, with value bytes the test owns, and
-// helpers that read back what the writers produced (VCD text, files, external tools).
+// A small hand-built design hierarchy for the waveform tests, with value bytes the test owns, the
+// steps that drive a writer through it, and a reader of gzip files.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -66,58 +65,7 @@ std::vector<Step> counting_run(int steps);
 // A hierarchy named like the chaser, for the option-file tests (values unused).
 rt::HierScope chaser_like_tree();
 
-// Std_logic codes from their characters ("UX01ZWLH-").
-uint8_t code(char value);
-
-// A VCD file read back: the names of each identifier code and the value changes in order.
-struct VcdChange {
-    int64_t time;              // time of the change
-    std::string code;          // identifier code
-    std::string value;         // "0", "x", "b0101" as "0101"; a string keeps its "s": "sinit"
-};
-struct ParsedVcd {
-    std::string header;                                    // text up to $enddefinitions $end
-    std::map<std::string, std::vector<std::string>> names; // code -> "tb.dut.clk", ...
-    std::vector<VcdChange> changes;                        // dumpvars included, at time 0
-    std::vector<int64_t> times;                            // every "#t", in order
-};
-ParsedVcd parse_vcd(const std::string &text);
-
-// The changes of meaning: at the end of each time, each name whose value differs from the one
-// it had at the end of the previous time, sorted by time then name. Values pass through map
-// first (identity when empty).
-struct NamedChange {
-    int64_t time;
-    std::string name;
-    std::string value;
-    bool operator==(const NamedChange &) const = default;
-};
-std::vector<NamedChange> effective_changes(const ParsedVcd &vcd, std::string (*map)(const std::string &));
-
-// FST's nine values to VCD's four, character by character ("U" -> "x", "H" -> "1", ...);
-// string values ("sinit") pass unchanged.
-std::string nine_to_four(const std::string &value);
-
-std::string read_file(const std::string &path);
-void write_file(const std::string &path, const std::string &text);
+// The text of a gzip file, read through zlib.
 std::string gunzip_file(const std::string &path);
-
-// Runs a command line through the shell; returns its exit status and standard output.
-int run_command(const std::string &command, std::string *output);
-bool tool_available(const std::string &name);
-
-// A fresh directory under /tmp, removed with everything in it at destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_path;  // the directory
-};
 
 }  // namespace wave_test

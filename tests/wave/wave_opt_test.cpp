@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "files.h"
 #include "wave/wave_opt.h"
 #include "wave_fixture.h"
 
+using namespace test_support;
 using namespace wave_test;
 
 namespace {
@@ -41,7 +43,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 }  // namespace
 
 TEST(WaveOptFile, ListsEveryVariableAndReadsBackTheWholeTree) {
-    TempDir dir;
+    TempFolder dir;
     const rt::HierScope tree = chaser_like_tree();
     rt::write_wave_opt_file(dir.file("all.opt"), tree);
     const std::vector<std::string> lines = lines_of(read_file(dir.file("all.opt")));
@@ -68,7 +70,7 @@ TEST(WaveOptFile, ListsEveryVariableAndReadsBackTheWholeTree) {
 }
 
 TEST(WaveOptFile, NeverOverwritesAnExistingFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("kept.opt");
     write_file(path, "keep me\n");
     testing::internal::CaptureStdout();
@@ -102,7 +104,7 @@ TEST(WaveOptFile, SelectsWithWildcardsAndKeepsTheScopesNeeded) {
           "/lumivex_tb/lumivex_0/reset"}},
         {"# nothing selected\n", {"/lumivex_tb/"}},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         write_file(dir.file("select.opt"), c.text);
@@ -126,7 +128,7 @@ TEST(WaveOptFile, BadLinesAreFatalWithFileAndLine) {
         {"/lumivex_tb/clk\n/lumivex_tb/lumivex_0\n", "2: no signal matches '/lumivex_tb/lumivex_0'"},
         {"/lumivex_tb/led*/x\n", "1: no signal matches '/lumivex_tb/led*/x'"},
     };
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("bad.opt");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,7 +141,7 @@ TEST(WaveOptFile, BadLinesAreFatalWithFileAndLine) {
 }
 
 TEST(WaveOptFile, UnreadableFileIsFatal) {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         std::string path;
         const char *reason;

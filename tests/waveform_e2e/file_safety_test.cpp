@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,61 +14,20 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "run_program.h"
+#include "files.h"
 
 namespace e2e {
 namespace {
 
-void write_text(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool exists(const std::string &path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
-}
-
-// A fresh folder of its own, removed with everything in it.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = temp_file("safety_XXXXXX");
-        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }
-    ~Folder() {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string &path() const { return m_path; }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const {
-        EXPECT_EQ(run_tool(find_tool("ls"), {"-A", m_path}, file_outside("listing")).status, 0);
-        std::vector<std::string> result;
-        std::string text = read_file(file_outside("listing"));
-        std::size_t start = 0;
-        while (start < text.size()) {
-            const std::size_t end = text.find('\n', start);
-            result.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
-
-private:
-    std::string file_outside(const std::string &name) const { return m_path + "_" + name; }
-    std::string m_path;  // empty when mkdtemp failed
-};
+using namespace test_support;
 
 const std::string same_file_end = ": each output needs a file of its own\n";
 
 TEST(OutputIdentity, TwoSpellingsOfOneFileAreRefusedBeforeAnythingIsWritten_bad) {
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir;
     const std::string d = dir.path();
-    write_text(dir.file("sel.opt"), "/lumivex_tb/clk\n");
-    write_text(dir.file("old.vcd"), "an earlier run\n");
+    write_file(dir.file("sel.opt"), "/lumivex_tb/clk\n");
+    write_file(dir.file("old.vcd"), "an earlier run\n");
     ASSERT_EQ(link(dir.file("old.vcd").c_str(), dir.file("hard.vcd").c_str()), 0);
     ASSERT_EQ(symlink("dangling_target.vcd", dir.file("dangling.vcd").c_str()), 0);
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
@@ -91,7 +49,7 @@ TEST(OutputIdentity, TwoSpellingsOfOneFileAreRefusedBeforeAnythingIsWritten_bad)
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"--stop-time=1ms"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const ChildResult run = run_program(args);
+        const ChildResult run = run_lumivex(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.out.find("' is given to both "), std::string::npos) << run.out;
         EXPECT_EQ(run.out.size() - std::min(run.out.size(), same_file_end.size()), run.out.rfind(same_file_end));
@@ -103,7 +61,7 @@ TEST(OutputIdentity, TwoSpellingsOfOneFileAreRefusedBeforeAnythingIsWritten_bad)
     // "-" is standard output for --vcd= alone: for the other two it is one file named "-".
     const std::string dash_folder = dir.file("sub");
     ASSERT_EQ(chdir(dash_folder.c_str()), 0);
-    const ChildResult dash = run_program({"--stop-time=1ms", "--fst=-", "--vcdgz=-"});
+    const ChildResult dash = run_lumivex({"--stop-time=1ms", "--fst=-", "--vcdgz=-"});
     EXPECT_EQ(dash.status, 1);
     EXPECT_EQ(dash.out, "lumivex_tb:error: '-' is given to both --vcdgz= and --fst=" + same_file_end);
     EXPECT_FALSE(exists(dash_folder + "/-"));
@@ -114,17 +72,16 @@ TEST(OutputIdentity, FilesTheUserDidNotNameAreLeftAlone) {
     const std::string fst2vcd = find_tool("fst2vcd");
     if (fst2vcd.empty())
         GTEST_SKIP() << "fst2vcd is not installed";
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir;
     // The user's own side file next to the FST.
-    write_text(dir.file("out.fst.hier"), "mine\n");
+    write_file(dir.file("out.fst.hier"), "mine\n");
     // A selection file whose name the FST library would take for its side file.
-    write_text(dir.file("c.fst.hier"), "/lumivex_tb/clk\n");
+    write_file(dir.file("c.fst.hier"), "/lumivex_tb/clk\n");
     // A link: the FST is written where it points, and the link stays.
     ASSERT_EQ(symlink("real.fst", dir.file("link.fst").c_str()), 0);
     // A name of 252 characters: the library's side file would not fit beside it.
     const std::string long_name = dir.file(std::string(252, 'n'));
-    write_text(long_name, "old\n");
+    write_file(long_name, "old\n");
     struct Case {
         const char *name;
         std::vector<std::string> args;
@@ -144,11 +101,11 @@ TEST(OutputIdentity, FilesTheUserDidNotNameAreLeftAlone) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"--stop-time=1ms"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ChildResult run = run_program(args);
+        const ChildResult run = run_lumivex(args);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         // Read from a copy: the reader takes a "<file>.hier" beside the file for its hierarchy.
         const std::string copy = dir.path() + "_copy.fst";
-        write_text(copy, read_file(c.fst));
+        write_file(copy, read_file(c.fst));
         EXPECT_EQ(run_tool(fst2vcd, {copy}, dir.path() + "_dump").status, 0);
         std::remove(copy.c_str());
         std::remove((dir.path() + "_dump").c_str());
@@ -167,10 +124,9 @@ TEST(OutputIdentity, FilesTheUserDidNotNameAreLeftAlone) {
 }
 
 TEST(OutputIdentity, AnErrorBeforeTheRunLeavesEveryFileAsItWas_bad) {
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
-    write_text(dir.file("v.vcd"), "keep\n");
-    write_text(dir.file("f.fst"), "keep fst\n");
+    TempFolder dir;
+    write_file(dir.file("v.vcd"), "keep\n");
+    write_file(dir.file("f.fst"), "keep fst\n");
     struct Case {
         const char *name;
         std::vector<std::string> args;
@@ -182,12 +138,12 @@ TEST(OutputIdentity, AnErrorBeforeTheRunLeavesEveryFileAsItWas_bad) {
          {"--write-wave-opt=" + dir.file("new.opt"), "--vcdgz=/nonexistent-lumivex/x.vcd.gz"}},
         {"listing that exists", {"--write-wave-opt=" + dir.file("v.vcd.opt")}},
     };
-    write_text(dir.file("v.vcd.opt"), "listing\n");
+    write_file(dir.file("v.vcd.opt"), "listing\n");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"--stop-time=1ms", "--vcd=" + dir.file("v.vcd"), "--fst=" + dir.file("f.fst")};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ChildResult run = run_program(args);
+        const ChildResult run = run_lumivex(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out.rfind("lumivex_tb:error: ", 0), 0u) << run.out;
         EXPECT_EQ(read_file(dir.file("v.vcd")), "keep\n");
@@ -200,8 +156,7 @@ TEST(OutputIdentity, AFifoIsOpenedOnceAndReadWhole) {
     const std::string gzip = find_tool("gzip");
     if (gzip.empty())
         GTEST_SKIP() << "gzip is not installed";
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir;
     const std::string fifo = dir.file("f");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -219,7 +174,7 @@ TEST(OutputIdentity, AFifoIsOpenedOnceAndReadWhole) {
             run_and_interrupt({"--stop-time=1100ms", "--vcdgz=" + fifo, "--vcd=" + dir.file("side.vcd")}, "", 0);
         reader.join();
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        write_text(dir.file("got.vcd.gz"), received);
+        write_file(dir.file("got.vcd.gz"), received);
         EXPECT_EQ(run_tool(gzip, {"-dc", dir.file("got.vcd.gz")}, dir.file("got.vcd")).status, 0);
         EXPECT_TRUE(read_file(dir.file("got.vcd")) == read_file(dir.file("side.vcd")));
     }
@@ -229,8 +184,7 @@ TEST(OutputIdentity, AnInterruptEndsAWriteBlockedOnAFullPipe) {
     const std::string fst2vcd = find_tool("fst2vcd");
     if (fst2vcd.empty())
         GTEST_SKIP() << "fst2vcd is not installed";
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir;
     const std::string fst = dir.file("o.fst");
     const ChildResult run = run_and_interrupt({"--stop-time=100sec", "--vcd=-", "--fst=" + fst}, "", SIGINT,
                                               StandardOutput::unread);
@@ -242,11 +196,10 @@ TEST(OutputIdentity, AnInterruptEndsAWriteBlockedOnAFullPipe) {
 }
 
 TEST(OutputIdentity, AnInterruptEndsABlockedOpenAndRead) {
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir;
     const std::string fifo = dir.file("f");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    write_text(dir.file("v.vcd"), "keep\n");
+    write_file(dir.file("v.vcd"), "keep\n");
     struct Case {
         const char *name;
         std::string option;
@@ -285,8 +238,7 @@ std::string run_on_small_disk(const std::string &folder, int size_kib, const std
 TEST(OutputIdentity, AnFstOnAFullDiskFailsWithAMessage_bad) {
     if (find_tool("unshare").empty() || find_tool("fst2vcd").empty() || find_tool("timeout").empty())
         GTEST_SKIP() << "unshare, fst2vcd or timeout is not installed";
-    Folder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir;
     const std::string mount_point = dir.file("small");
     ASSERT_EQ(mkdir(mount_point.c_str(), 0755), 0);
     const std::string probe = run_on_small_disk(mount_point, 64, "1ms", dir.file("err"));

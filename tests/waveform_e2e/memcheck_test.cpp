@@ -1,16 +1,16 @@
 // A long run with every waveform option at once under Valgrind's memcheck: no invalid access,
 // no use of an undefined value, no leak.
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "run_program.h"
-#include "temp_files.h"
+#include "files.h"
 
 namespace e2e {
 namespace {
+
+using namespace test_support;
 
 TEST(Memcheck, EveryWaveformOptionAtOnceIsClean) {
 #ifdef LUMIVEX_SANITIZE
@@ -19,12 +19,12 @@ TEST(Memcheck, EveryWaveformOptionAtOnceIsClean) {
     const std::string valgrind = find_tool("valgrind");
     if (valgrind.empty())
         GTEST_SKIP() << "valgrind is not installed";
-    TempFiles files;
-    const std::string read_opt = files.path("memcheck_read.opt");
+    TempFolder files;
+    const std::string read_opt = files.file("memcheck_read.opt");
     // Selects every signal through wildcards, so that the selection runs as well.
-    std::ofstream(read_opt) << "/lumivex_tb/*\n/lumivex_tb/lumivex_0/*\n/lumivex_tb/lumivex_0/*/*\n";
-    const std::string vcd = files.path("memcheck.vcd"), vcdgz = files.path("memcheck.vcd.gz");
-    const std::string fst = files.path("memcheck.fst"), write_opt = files.path("memcheck_written.opt");
+    write_file(read_opt, "/lumivex_tb/*\n/lumivex_tb/lumivex_0/*\n/lumivex_tb/lumivex_0/*/*\n");
+    const std::string vcd = files.file("memcheck.vcd"), vcdgz = files.file("memcheck.vcd.gz");
+    const std::string fst = files.file("memcheck.fst"), write_opt = files.file("memcheck_written.opt");
     // 20 s of simulated time rather than 100 s: under memcheck 100 s take about 90 s here, and
     // 20 s already pass through every kind of time step many times (and every writer's flushes).
     const ChildResult run = run_tool(

@@ -10,14 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "run_program.h"
-#include "temp_files.h"
+#include "files.h"
 #include "unwritable_folder.h"
 #include "vcd_reader.h"
 #include "wave_compare.h"
 
 namespace e2e {
 namespace {
+
+using namespace test_support;
 
 constexpr int64_t half_period = 41666500000;       // fs: the clock changes at every multiple
 constexpr int64_t button_release = 500000000000;   // fs: 500 us
@@ -33,8 +34,8 @@ enum class Stage {
 
 TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
     const std::string missing = "/nonexistent-lumivex-folder/wave";
-    TempFiles files;
-    const std::string folder = files.path("a_folder");
+    TempFolder files;
+    const std::string folder = files.file("a_folder");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const std::string unwritable = unwritable_folder();
     struct Case {
@@ -84,7 +85,7 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
         }
         // A file size limit makes the writes fail with EFBIG once a quarter megabyte is written,
         // well inside the 7 s run (whose files are larger in every format).
-        const std::string limited = files.path(std::string("limited") + f.suffix);
+        const std::string limited = files.file(std::string("limited") + f.suffix);
         cases.push_back({std::string(f.option) + " past the file size limit", {f.option + limited}, "7sec",
                          256 * 1024, f.stage_when_too_large,
                          "cannot write waveform file '" + limited + "': File too large", false,
@@ -94,7 +95,7 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"--stop-time=" + c.stop_time};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ChildResult run = run_program(args, {StandardOutput::captured, c.file_size_limit});
+        const ChildResult run = run_lumivex(args, {StandardOutput::captured, c.file_size_limit});
         EXPECT_FALSE(run.signaled);
         EXPECT_EQ(run.status, 1);
         const std::string stop_line = "lumivex_tb:info: simulation stopped by --stop-time @" +
@@ -123,8 +124,8 @@ TEST(WaveFileFaults, EachEndsWithItsReasonAndStatusOne_bad) {
 }
 
 TEST(StandardOutputFaults, DiagnosticsThatCannotBeWrittenEndWithStatusOne_bad) {
-    TempFiles files;
-    const std::string vcd_path = files.path("beside_closed_stdout.vcd");
+    TempFolder files;
+    const std::string vcd_path = files.file("beside_closed_stdout.vcd");
     struct Case {
         const char *name;
         StandardOutput out;
@@ -141,7 +142,7 @@ TEST(StandardOutputFaults, DiagnosticsThatCannotBeWrittenEndWithStatusOne_bad) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ChildResult run = run_program(c.args, {c.out, 0});
+        const ChildResult run = run_lumivex(c.args, {c.out, 0});
         EXPECT_FALSE(run.signaled);
         EXPECT_EQ(run.status, 1);
     }
@@ -178,10 +179,10 @@ TEST(InterruptedRun, StopsAtTheEndOfACycleWithEveryFileComplete) {
     const Case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TempFiles files;
+        TempFolder files;
         const std::string name = std::string("interrupted_") + c.name;
-        const std::string vcd_path = files.path(name + ".vcd"), vcdgz_path = files.path(name + ".vcd.gz");
-        const std::string fst_path = files.path(name + ".fst");
+        const std::string vcd_path = files.file(name + ".vcd"), vcdgz_path = files.file(name + ".vcd.gz");
+        const std::string fst_path = files.file(name + ".fst");
         const ChildResult run = run_and_interrupt(
             {"--stop-time=100sec", "--vcd=" + vcd_path, "--vcd-enums", "--vcdgz=" + vcdgz_path, "--fst=" + fst_path},
             vcd_path, c.signo);
@@ -198,17 +199,17 @@ TEST(InterruptedRun, StopsAtTheEndOfACycleWithEveryFileComplete) {
 
         const Vcd vcd = parse_vcd(read_file(vcd_path));
         EXPECT_EQ(vcd.last_time, reached);
-        const std::string unzipped = files.path(name + ".gunzipped");
+        const std::string unzipped = files.file(name + ".gunzipped");
         EXPECT_EQ(run_tool(gzip, {"-dc", vcdgz_path}, unzipped).status, 0);
         EXPECT_TRUE(read_file(unzipped) == read_file(vcd_path));
 
-        const std::string fst_text = files.path(name + ".fst.vcd");
+        const std::string fst_text = files.file(name + ".fst.vcd");
         ASSERT_EQ(run_tool(fst2vcd, {"--extensions", fst_path}, fst_text).status, 0);
         const std::string fst_dump = read_file(fst_text);
         EXPECT_EQ(first_difference(vcd, parse_vcd(fst_dump), parse_enum_tables(fst_dump)), "");
 
-        const std::string converted = files.path(name + ".converted.fst");
-        const std::string converted_text = files.path(name + ".converted.vcd");
+        const std::string converted = files.file(name + ".converted.fst");
+        const std::string converted_text = files.file(name + ".converted.vcd");
         ASSERT_EQ(run_tool(vcd2fst, {vcd_path, converted}).status, 0);
         ASSERT_EQ(run_tool(fst2vcd, {converted}, converted_text).status, 0);
         EXPECT_EQ(parse_vcd(read_file(converted_text)).last_time, reached);

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "run_program.h"
-#include "temp_files.h"
+#include "files.h"
 #include "vcd_reader.h"
 #include "wave_compare.h"
 
 namespace e2e {
 namespace {
+
+using namespace test_support;
 
 constexpr int64_t led2_on = 1000537664500000;   // fs: the state machine enters led_2
 constexpr int64_t led3_on = 2000533664500000;   // fs: led_3
@@ -32,9 +33,9 @@ struct FstRead {
     Vcd vcd;           // parsed
 };
 
-FstRead read_fst(const std::string &fst2vcd, const std::string &path, TempFiles &files) {
+FstRead read_fst(const std::string &fst2vcd, const std::string &path, TempFolder &files) {
     FstRead read;
-    const std::string text_path = files.path("fst2vcd.vcd");
+    const std::string text_path = files.file("fst2vcd.vcd");
     read.status = run_tool(fst2vcd, {"--extensions", path}, text_path).status;
     read.text = read_file(text_path);
     read.vcd = parse_vcd(read.text);
@@ -44,11 +45,11 @@ FstRead read_fst(const std::string &fst2vcd, const std::string &path, TempFiles 
 class AllFormats : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        files = new TempFiles;
-        vcd_path = files->path("all.vcd");
-        vcdgz_path = files->path("all.vcd.gz");
-        fst_path = files->path("all.fst");
-        opt_path = files->path("all.opt");
+        files = new TempFolder;
+        vcd_path = files->file("all.vcd");
+        vcdgz_path = files->file("all.vcd.gz");
+        fst_path = files->file("all.fst");
+        opt_path = files->file("all.opt");
         run = run_lumivex({"--stop-time=7sec", "--vcd=" + vcd_path, "--vcd-enums", "--vcdgz=" + vcdgz_path,
                            "--fst=" + fst_path, "--write-wave-opt=" + opt_path});
         vcd = parse_vcd(read_file(vcd_path));
@@ -56,15 +57,15 @@ protected:
     static void TearDownTestSuite() { delete files; }
     void SetUp() override { ASSERT_EQ(run.status, 0) << run.out; }
 
-    TempFiles own;  // this test's files
-    static TempFiles *files;
+    TempFolder own;  // this test's files
+    static TempFolder *files;
     static std::string vcd_path, vcdgz_path, fst_path, opt_path;
-    static RunResult run;
+    static ChildResult run;
     static Vcd vcd;
 };
-TempFiles *AllFormats::files;
+TempFolder *AllFormats::files;
 std::string AllFormats::vcd_path, AllFormats::vcdgz_path, AllFormats::fst_path, AllFormats::opt_path;
-RunResult AllFormats::run;
+ChildResult AllFormats::run;
 Vcd AllFormats::vcd;
 
 TEST_F(AllFormats, OneRunWritesEveryRequestedFile) {
@@ -97,7 +98,7 @@ TEST_F(AllFormats, OneRunWritesEveryRequestedFile) {
 
 TEST_F(AllFormats, GzipDecompressesToTheVcdByteForByte) {
     REQUIRE_TOOL(gzip, "gzip");
-    const std::string out = own.path("gunzipped.vcd");
+    const std::string out = own.file("gunzipped.vcd");
     EXPECT_EQ(run_tool(gzip, {"-dc", vcdgz_path}, out).status, 0);
     const std::string plain = read_file(vcd_path), unzipped = read_file(out);
     EXPECT_EQ(unzipped.size(), plain.size());
@@ -165,11 +166,11 @@ TEST(Vcd2fst, AcceptsOurVcdWithAndWithoutEnumerations) {
         std::vector<std::string> options;
     };
     const Case cases[] = {{"plain", {}}, {"enums", {"--vcd-enums"}}};
-    TempFiles files;
+    TempFolder files;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string vcd_path = files.path(std::string(c.name) + ".vcd");
-        const std::string fst_path = files.path(std::string(c.name) + ".fst");
+        const std::string vcd_path = files.file(std::string(c.name) + ".vcd");
+        const std::string fst_path = files.file(std::string(c.name) + ".fst");
         std::vector<std::string> args{"--stop-time=1100ms", "--vcd=" + vcd_path};
         args.insert(args.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(run_lumivex(args).status, 0);

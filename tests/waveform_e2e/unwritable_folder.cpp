@@ -7,9 +7,11 @@
 
 #include <cerrno>
 
-#include "run_program.h"
+#include "files.h"
 
 namespace e2e {
+
+using test_support::temp_file;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 namespace e2e {
 
+using namespace test_support;
+
 namespace {
 
 std::vector<std::string> words_of(const std::string &line) {
@@ -17,18 +19,6 @@ std::vector<std::string> words_of(const std::string &line) {
     while (in >> word)
         words.push_back(word);
     return words;
-}
-
-// The last value of each time step, in time order.
-std::vector<Change> settled(const std::vector<Change> &changes) {
-    std::vector<Change> steps;
-    for (const Change &c : changes) {
-        if (!steps.empty() && steps.back().time == c.time)
-            steps.back().value = c.value;
-        else
-            steps.push_back(c);
-    }
-    return steps;
 }
 
 std::string describe(const std::vector<Change> &steps, std::size_t i) {
@@ -68,20 +58,6 @@ EnumTables parse_enum_tables(const std::string &fst2vcd_text) {
     return tables;
 }
 
-std::string as_four_valued(const std::string &value) {
-    std::string four = value;
-    for (char &c : four) {
-        switch (c) {
-        case 'U': case 'u': case 'X': case 'x': case 'W': case 'w': case '-': c = 'x'; break;
-        case 'L': case 'l': c = '0'; break;
-        case 'H': case 'h': c = '1'; break;
-        case 'Z': c = 'z'; break;
-        default: break;
-        }
-    }
-    return four;
-}
-
 std::string first_difference(const Vcd &expected, const Vcd &actual, const EnumTables &tables) {
     std::set<std::string> expected_paths, actual_paths;
     for (const auto &[path, variable] : expected.variables)
@@ -102,7 +78,7 @@ std::string first_difference(const Vcd &expected, const Vcd &actual, const EnumT
         for (Change &c : changes) {
             if (table == tables.end()) {
                 if (variable.type != "string")
-                    c.value = as_four_valued(c.value);
+                    c.value = four_valued(c.value);
                 continue;
             }
             const auto name = table->second.find(c.value);

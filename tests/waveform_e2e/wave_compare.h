@@ -15,12 +15,10 @@ namespace e2e {
 using EnumTables = std::map<std::string, std::map<std::string, std::string>>;
 EnumTables parse_enum_tables(const std::string &fst2vcd_text);
 
-// Every std_logic character as VCD spells it: 'U', 'X', 'W', '-' read x; 'L' 0; 'H' 1; 'Z' z.
-std::string as_four_valued(const std::string &value);
-
 // Compares, for each variable, the value it holds at the end of every time step in which it
 // changes, and the last time of both files; actual's values are decoded through tables (or made
 // four-valued, strings aside) first. Empty when both agree; otherwise the first difference, in words.
-std::string first_difference(const Vcd &expected, const Vcd &actual, const EnumTables &tables = {});
+std::string first_difference(const test_support::Vcd &expected, const test_support::Vcd &actual,
+                             const EnumTables &tables = {});
 
 }  // namespace e2e

@@ -1,24 +1,21 @@
 // Wave option files in real runs: a list written by one run selects the same VCD in the next, a
 // wildcard line selects the LEDs alone, and the set-up errors of waveform and option files.
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
-#include "temp_files.h"
+#include "child_process.h"
+#include "files.h"
 #include "unwritable_folder.h"
 #include "vcd_reader.h"
 
 namespace e2e {
 namespace {
 
-constexpr int64_t led2_on = 1000537664500000;  // fs: led1 goes dark and led2 lights
+using namespace test_support;
 
-void write_text(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+constexpr int64_t led2_on = 1000537664500000;  // fs: led1 goes dark and led2 lights
 
 // The VCD text without its $date line, which differs between two runs.
 std::string without_date(const std::string &vcd) {
@@ -28,13 +25,13 @@ std::string without_date(const std::string &vcd) {
 }
 
 TEST(WaveOptFile, ListWrittenByOneRunReproducesItsVcdInTheNext) {
-    TempFiles files;
-    const std::string opt = files.path("round.opt");
-    const std::string first = files.path("first.vcd"), second = files.path("second.vcd");
-    const RunResult writing = run_lumivex({"--stop-time=1100ms", "--vcd-enums", "--vcd=" + first,
+    TempFolder files;
+    const std::string opt = files.file("round.opt");
+    const std::string first = files.file("first.vcd"), second = files.file("second.vcd");
+    const ChildResult writing = run_lumivex({"--stop-time=1100ms", "--vcd-enums", "--vcd=" + first,
                                            "--write-wave-opt=" + opt});
     ASSERT_EQ(writing.status, 0) << writing.out;
-    const RunResult reading = run_lumivex({"--stop-time=1100ms", "--vcd-enums", "--vcd=" + second,
+    const ChildResult reading = run_lumivex({"--stop-time=1100ms", "--vcd-enums", "--vcd=" + second,
                                            "--read-wave-opt=" + opt});
     ASSERT_EQ(reading.status, 0) << reading.out;
     EXPECT_EQ(reading.out, "lumivex_tb:info: simulation stopped by --stop-time @1100ms\n");
@@ -44,10 +41,10 @@ TEST(WaveOptFile, ListWrittenByOneRunReproducesItsVcdInTheNext) {
 }
 
 TEST(WaveOptFile, OneWildcardLineRecordsTheThreeLedsAlone) {
-    TempFiles files;
-    const std::string opt = files.path("leds.opt"), vcd_path = files.path("leds.vcd");
-    write_text(opt, "# the testbench's LEDs\n/lumivex_tb/led*\n");
-    const RunResult run = run_lumivex({"--stop-time=1100ms", "--vcd=" + vcd_path, "--read-wave-opt=" + opt});
+    TempFolder files;
+    const std::string opt = files.file("leds.opt"), vcd_path = files.file("leds.vcd");
+    write_file(opt, "# the testbench's LEDs\n/lumivex_tb/led*\n");
+    const ChildResult run = run_lumivex({"--stop-time=1100ms", "--vcd=" + vcd_path, "--read-wave-opt=" + opt});
     ASSERT_EQ(run.status, 0) << run.out;
     const Vcd vcd = parse_vcd(read_file(vcd_path));
     EXPECT_EQ(vcd.scopes, std::vector<std::string>{"lumivex_tb"});
@@ -67,9 +64,9 @@ TEST(WaveOptFile, OneWildcardLineRecordsTheThreeLedsAlone) {
 // file that existed as it was: the option file and the VCD of an earlier run.
 TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
     const std::string folder = unwritable_folder();
-    TempFiles files;
-    const std::string existing_opt = files.path("existing.opt"), missing_opt = files.path("missing.opt");
-    const std::string old_vcd = files.path("old.vcd");
+    TempFolder files;
+    const std::string existing_opt = files.file("existing.opt"), missing_opt = files.file("missing.opt");
+    const std::string old_vcd = files.file("old.vcd");
     struct Case {
         const char *name;
         std::vector<std::string> options;  // besides --stop-time and --vcd=old_vcd
@@ -92,11 +89,11 @@ TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(existing_opt, "/lumivex_tb/clk\n");
-        write_text(old_vcd, "an earlier run\n");
+        write_file(existing_opt, "/lumivex_tb/clk\n");
+        write_file(old_vcd, "an earlier run\n");
         std::vector<std::string> args{"--stop-time=1ms", "--vcd=" + old_vcd};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const RunResult run = run_lumivex(args);
+        const ChildResult run = run_lumivex(args);
         EXPECT_EQ(run.status, 1);
         if (c.any_reason) {
             EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
@@ -106,7 +103,7 @@ TEST(WaveSetUp, ErrorsLeaveEveryExistingFileAlone_bad) {
         }
         EXPECT_EQ(read_file(existing_opt), "/lumivex_tb/clk\n");
         EXPECT_EQ(read_file(old_vcd), "an earlier run\n");
-        EXPECT_EQ(std::ifstream(missing_opt).good(), false);
+        EXPECT_FALSE(exists(missing_opt));
     }
     if (folder.empty())
         GTEST_SKIP() << "no folder refuses new files here: the unwritable cases did not run";

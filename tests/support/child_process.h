@@ -1,5 +1,6 @@
-// Starts the program, or a reader tool, as a child process under the conditions that the fault
-// tests need: standard output closed or on /dev/full, a file size limit, a signal after a moment.
+// Runs the real program, or a tool found on PATH, as a child process under the conditions that
+// the tests need: standard output captured, closed, on /dev/full or on a pipe nobody reads; a
+// file size limit; a signal after a moment, and a kill when it will not end.
 #pragma once
 
 #include <csignal>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace test_support {
 
 enum class StandardOutput {
     captured,  // a temporary file, read back into ChildResult::out
@@ -28,8 +29,8 @@ struct ChildResult {
     std::string err;         // standard error
 };
 
-// Runs lumivex_tb (argv[0] "lumivex_tb") and waits for it.
-ChildResult run_program(const std::vector<std::string> &args, const ChildOptions &options = {});
+// Runs lumivex_tb, the program built beside the tests (argv[0] "lumivex_tb"), and waits for it.
+ChildResult run_lumivex(const std::vector<std::string> &args, const ChildOptions &options = {});
 
 // Starts lumivex_tb, waits until watched_file holds some bytes (or about 300 ms have passed),
 // sends it signo, and waits for it to end; one still running 20 s later is killed and reported
@@ -45,4 +46,4 @@ std::string find_tool(const std::string &name);
 ChildResult run_tool(const std::string &tool, const std::vector<std::string> &args,
                      const std::string &out_path = {});
 
-}  // namespace e2e
+}  // namespace test_support

@@ -1,5 +1,5 @@
-// Child processes of the waveform end-to-end tests, started with posix_spawn: their standard
-// streams set by file actions, their file size limit and ignored SIGXFSZ inherited from us.
+// Child processes of the tests, started with posix_spawn: their standard streams set by file
+// actions, their file size limit and ignored SIGXFSZ inherited from us.
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -9,16 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-#include "run_program.h"
+#include "files.h"
 
 extern char **environ;
 
-namespace e2e {
+namespace test_support {
 
 namespace {
 
@@ -121,7 +122,7 @@ ChildResult wait_for(const Started &child, bool read_out) {
         return result;
     }
     int status = 0;
-    while (child.pid >= 0 && waitpid(child.pid, &status, 0) < 0) {
+    while (child.pid >= 0 && waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (child.unread_pipe >= 0)
         close(child.unread_pipe);
@@ -138,7 +139,7 @@ ChildResult wait_for(const Started &child, bool read_out) {
 
 }  // namespace
 
-ChildResult run_program(const std::vector<std::string> &args, const ChildOptions &options) {
+ChildResult run_lumivex(const std::vector<std::string> &args, const ChildOptions &options) {
     return wait_for(start(LUMIVEX_TB_PATH, "lumivex_tb", args, options, {}), true);
 }
 
@@ -198,4 +199,4 @@ ChildResult run_tool(const std::string &tool, const std::vector<std::string> &ar
     return wait_for(start(tool, tool, args, {}, out_path), out_path.empty());
 }
 
-}  // namespace e2e
+}  // namespace test_support
