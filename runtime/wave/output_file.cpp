@@ -52,6 +52,18 @@ mode_t current_umask() {
 
 bool may_block_on(mode_t mode) { return !S_ISREG(mode) && !S_ISBLK(mode); }
 
+// The identity of an existing file reached at path (no link): its device and inode.
+FileIdentity existing_file(const struct stat &status, const std::string &path) {
+    FileIdentity identity;
+    identity.kind = FileIdentity::Kind::existing;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.mode = status.st_mode;
+    identity.real_path = path;
+    identity.target = path;
+    return identity;
+}
+
 }  // namespace
 
 bool FileIdentity::operator==(const FileIdentity &other) const {
@@ -91,13 +103,7 @@ FileIdentity identify_output(const std::string &path, bool dash_is_standard_outp
         if (!S_ISLNK(status.st_mode)) {
             if (S_ISDIR(status.st_mode))
                 fatal_file_error(FileAction::open_wave, path, EISDIR);
-            identity.kind = FileIdentity::Kind::existing;
-            identity.device = status.st_dev;
-            identity.inode = status.st_ino;
-            identity.mode = status.st_mode;
-            identity.real_path = reached;
-            identity.target = reached;
-            return identity;
+            return existing_file(status, reached);
         }
         if (links == most_links)
             fatal_file_error(FileAction::open_wave, path, ELOOP);
@@ -125,14 +131,7 @@ FileIdentity identify_input(const std::string &path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         fatal_file_error(FileAction::read_wave_opt, path, errno);
-    FileIdentity identity;
-    identity.kind = FileIdentity::Kind::existing;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.mode = status.st_mode;
-    identity.real_path = path;
-    identity.target = path;
-    return identity;
+    return existing_file(status, path);
 }
 
 OutputFile::OutputFile(const std::string &path, const FileIdentity &identity, OutputUse use)
