@@ -197,6 +197,7 @@ void Kernel::start_waves(const HierScope &top) {
     for (WaveOutput &output : m_wave_outputs)
         output.writer->start(top, static_cast<uint32_t>(m_signals.size()));
     m_recording = !m_wave_outputs.empty();
+    m_wave_step = m_recording ? 1 : 0;
 }
 
 void Kernel::record_waves() {
@@ -214,9 +215,13 @@ void Kernel::record_waves() {
             failed = true;
         }
     }
-    for (uint32_t id : m_wave_changes)
-        m_signals[id]->in_wave_changes = false;
     m_wave_changes.clear();
+    // A new stamp unlists every signal at once; when it wraps, the stamps start again at 1.
+    if (++m_wave_step == 0) {
+        for (Signal *s : m_signals)
+            s->wave_step = 0;
+        m_wave_step = 1;
+    }
     if (failed)
         throw FatalError{};
 }
@@ -268,7 +273,8 @@ void Kernel::finish() {
 //   3. Between cycles no signal has its event or active flag set; within a cycle only the
 //      signals updated in it, [updating, updated_end), have them, and clearing visits only them.
 //   4. A process is in m_timed_waits if and only if its waiting flag is set.
-//   5. A signal is in m_wave_changes if and only if its in_wave_changes flag is set.
+//   5. A signal is in m_wave_changes if and only if its wave_step equals m_wave_step, which is
+//      0 (nothing listed, ever) without waveforms and changes at every recorded time step.
 //   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
 // ============================================================================================
 

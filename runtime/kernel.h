@@ -124,10 +124,12 @@ private:
     [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
     void run_one(Process *p);
     void record_waves();
-    // Lists a signal whose value changed for the waveform writers, once per time step.
+    // Lists a signal whose value changed for the waveform writers, once per time step: a
+    // signal is listed if and only if its stamp equals the step's. Without waveforms the
+    // step's stamp stays 0, every signal's stamp too, and nothing is listed.
     void note_wave_change(Signal &s) {
-        if (m_recording && !s.in_wave_changes) {
-            s.in_wave_changes = true;
+        if (s.wave_step != m_wave_step) {
+            s.wave_step = m_wave_step;
             m_wave_changes.push(s.id);
         }
     }
@@ -184,6 +186,7 @@ private:
     std::vector<WaveOutput> m_wave_outputs;          // every requested file
     bool m_recording = false;                        // writers started: changes are listed
     FixedQueue<uint32_t> m_wave_changes;             // ids of signals changed in this time step
+    uint32_t m_wave_step = 0;                        // stamp of this time step; 0: not recording
     bool m_finished = false;                         // finish steps done
 };
 
