@@ -110,8 +110,10 @@ private:
     void initialize();
     // The cycles, with the two options that add work to them fixed at compile time, so that
     // the cycle of a run without --checks and without waveforms never tests for them.
+    // Kept out of line, so that the kernel object is reached through a register and not as
+    // a frame of the caller that the optimizer spills into.
     template <bool checks, bool recording>
-    RunEnd run_cycles();
+    [[gnu::noinline]] RunEnd run_cycles();
     RunEnd end_of_cycles(RunEnd end);
     // The phases of the cycle are inlined into run_cycles(), so that its state stays in
     // registers.
@@ -122,6 +124,8 @@ private:
     template <bool checks>
     [[gnu::always_inline]] inline void run_processes(Process **begin, Process **end);
     [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
+    // Moves the assigned list to the start of its array (see invariant 1).
+    [[gnu::noinline, gnu::cold]] void move_assigned_to_start();
     void run_one(Process *p);
     void record_waves();
     // Lists a signal whose value changed for the waveform writers, once per time step: a
@@ -168,12 +172,15 @@ private:
     uint32_t m_delta = 0;                            // delta cycles since time advanced
     Process m_no_process{.sensitized = true};        // stands for "no process": it may not wait
     Process *m_running = &m_no_process;              // the process whose body runs (or ran last)
-    // The assigned list is [m_assigned, s_assigned_end) until the run starts; run_cycles()
-    // then keeps the two arrays' roles in locals: the update phase takes the assigned list
-    // whole and hands the processes the other array for their assignments.
-    std::unique_ptr<Signal *[]> m_assigned_storage;  // two arrays of one entry per signal
-    Signal **m_assigned = nullptr;                   // signals assigned since the last update
-    Signal **m_updating = nullptr;                   // the other array
+    // The assigned list is a window [m_assigned, s_assigned_end) that slides along one array:
+    // the update phase takes it whole, the processes append behind it, and the window of the
+    // next cycle starts where this one ended (see the cycle's invariants).
+    std::unique_ptr<Signal *[]> m_assigned_storage;  // room for two lists of every signal
+    Signal **m_assigned = nullptr;                   // first signal assigned since the last update
+    Signal **m_assigned_limit = nullptr;             // an update list ending beyond it moves back
+                                                     // to the start, to leave a list's room
+    Signal **m_updated = nullptr;                    // the cycle's update list: [m_updated,
+                                                     // m_assigned)
     FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
