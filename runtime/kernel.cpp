@@ -17,7 +17,8 @@ Kernel *Kernel::s_current = nullptr;
 Signal **Kernel::s_assigned_end = nullptr;
 
 Kernel::Kernel(const RunOptions &options)
-    : m_options(options), m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
+    : m_options(options), m_stop_time(options.stop_time.value_or(RT_TIME_HIGH)),
+      m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
     assert(s_current == nullptr);
     s_current = this;
     m_context->begin_run();
@@ -200,7 +201,7 @@ void Kernel::start_waves(const HierScope &top) {
     m_wave_step = m_recording ? 1 : 0;
 }
 
-void Kernel::record_waves() {
+inline void Kernel::record_waves() {
     if (m_wave_changes.empty())
         return;
     // A writer that failed is given nothing more; the others record the step all the same.
@@ -389,9 +390,9 @@ inline void Kernel::run_processes(Process **begin, Process **end) {
 
 inline void Kernel::clear_activity(Signal **begin, Signal **end) {
     for (Signal **it = begin; it != end; ++it) {
-        // event and active are adjacent bytes: one store clears both.
-        const uint16_t cleared = 0;
-        std::memcpy(&(*it)->head.event, &cleared, sizeof cleared);
+        // event and active are adjacent bytes: the two stores merge into one.
+        (*it)->head.event = 0;
+        (*it)->head.active = 0;
     }
 }
 
@@ -426,8 +427,8 @@ RunEnd Kernel::run_cycles() {
             else
                 return end_of_cycles(RunEnd::finished);
             // Without a stop time no next time can lie beyond it.
-            if (next > m_options.stop_time.value_or(RT_TIME_HIGH)) {
-                m_now = *m_options.stop_time;
+            if (next > m_stop_time) {
+                m_now = m_stop_time;
                 return end_of_cycles(RunEnd::stop_time);
             }
             m_now = next;

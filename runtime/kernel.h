@@ -3,7 +3,9 @@
 // cycle itself. The C-linkage operations of the ABI forward to the kernel that is current.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -80,13 +82,16 @@ public:
         Process *p = m_running;
         // Outside a process m_running is m_no_process, which counts as sensitized. Each process
         // waits at most once at a time, which also bounds the queue of timed waits.
-        if (p->sensitized || p->waiting || delay < 0) [[unlikely]]
+        uint16_t sensitized_or_waiting;
+        static_assert(offsetof(Process, waiting) == offsetof(Process, sensitized) + 1);
+        std::memcpy(&sensitized_or_waiting, &p->sensitized, sizeof sensitized_or_waiting);
+        if (sensitized_or_waiting != 0 || delay < 0) [[unlikely]]
             refuse_wait(*p, delay, file, line);
-        const rt_time now = m_now;
-        if (delay > RT_TIME_HIGH - now) [[unlikely]]
+        rt_time end;
+        if (__builtin_add_overflow(m_now, delay, &end)) [[unlikely]]
             return;  // would end beyond the largest time: the wait never ends
         p->waiting = true;
-        m_timed_waits.push(now + delay, p);
+        m_timed_waits.push(end, p);
     }
     void wait_exit();
     [[noreturn]] void bound_check_failed(const char *file, int32_t line);
@@ -127,7 +132,8 @@ private:
     // Moves the assigned list to the start of its array (see invariant 1).
     [[gnu::noinline, gnu::cold]] void move_assigned_to_start();
     void run_one(Process *p);
-    void record_waves();
+    // Inlined into the cycle, which calls it at every time step of a recording run.
+    [[gnu::always_inline]] inline void record_waves();
     // Lists a signal whose value changed for the waveform writers, once per time step: a
     // signal is listed if and only if its stamp equals the step's. Without waveforms the
     // step's stamp stays 0, every signal's stamp too, and nothing is listed.
@@ -147,6 +153,7 @@ private:
     static Signal **s_assigned_end;                  // end of the current kernel's assigned list
 
     RunOptions m_options;                            // decoded command line
+    rt_time m_stop_time;                             // --stop-time, or the largest time
     bool m_checks;                                   // --checks: verify stack2 after processes
     std::unique_ptr<RuntimeContext> m_context;       // the run's stack, resolution, records
     std::vector<std::unique_ptr<Signal[]>> m_signal_blocks;  // storage of the signal records
