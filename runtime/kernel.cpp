@@ -269,15 +269,15 @@ void Kernel::finish() {
 //
 // Invariants:
 //   1. A signal is in the assigned list [m_assigned, s_assigned_end) if and only if its
-//      update_queued flag is set. The update phase takes the list whole as its update list
-//      [update_begin, update_end); the processes then append behind it, so the next list
-//      starts at update_end. Between time steps nothing is assigned and the list starts again
-//      at the array's start; in a long run of deltas an update list that ends beyond
-//      m_assigned_limit is first moved there.
-//   2. A process is in the run queue [run_begin, run_end) if and only if its run_queued flag
-//      is set; the queue is empty between cycles.
+//      update_queued flag is set. The update phase takes the list whole as the cycle's update
+//      list [m_updated, m_assigned), with m_assigned moved to its end, so the processes append
+//      behind it. When time advances nothing is assigned, and both lists start again at the
+//      array's start; in a long run of deltas an assigned list that ends beyond
+//      m_assigned_limit is first moved there, which leaves room for a whole list behind it.
+//   2. A process is in the run queue [begin of m_run_queue, run_end) if and only if its
+//      run_queued flag is set; the queue is empty between cycles.
 //   3. Between cycles no signal has its event or active flag set; within a cycle only the
-//      signals updated in it, [update_begin, update_end), have them, and clearing visits only
+//      signals updated in it, [m_updated, m_assigned), have them, and clearing visits only
 //      them.
 //   4. A process is in m_timed_waits if and only if its waiting flag is set.
 //   5. A signal is in m_wave_changes if and only if its wave_step equals m_wave_step, which is

@@ -120,8 +120,8 @@ private:
     template <bool checks, bool recording>
     [[gnu::noinline]] RunEnd run_cycles();
     RunEnd end_of_cycles(RunEnd end);
-    // The phases of the cycle are inlined into run_cycles(), so that its state stays in
-    // registers.
+    // The phases of the cycle are inlined into run_cycles(); they read the lists they walk from
+    // the kernel, so that across the process calls only the run queue's range is live.
     template <bool recording>
     [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
                                                       Process **&run_end);
