@@ -17,7 +17,8 @@ Kernel *Kernel::s_current = nullptr;
 Signal **Kernel::s_assigned_end = nullptr;
 
 Kernel::Kernel(const RunOptions &options)
-    : m_options(options), m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
+    : m_options(options), m_stop_time(options.stop_time.value_or(RT_TIME_HIGH)),
+      m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
     assert(s_current == nullptr);
     s_current = this;
     m_context->begin_run();
@@ -167,9 +168,9 @@ void Kernel::end_elaboration() {
     // Every list holds each signal or process at most once, so with this capacity the
     // simulation cycle never allocates.
     const std::size_t signal_count = m_signals.size();
-    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 2);
+    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 1);
     m_assigned = m_assigned_storage.get();
-    m_updating = m_assigned + signal_count + 1;
+    m_assigned_limit = m_assigned + signal_count + 1;
     s_assigned_end = m_assigned;
     m_wave_changes.reserve(m_signals.size());
     m_run_queue.reserve(m_processes.size());
@@ -197,9 +198,10 @@ void Kernel::start_waves(const HierScope &top) {
     for (WaveOutput &output : m_wave_outputs)
         output.writer->start(top, static_cast<uint32_t>(m_signals.size()));
     m_recording = !m_wave_outputs.empty();
+    m_wave_step = m_recording ? 1 : 0;
 }
 
-void Kernel::record_waves() {
+inline void Kernel::record_waves() {
     if (m_wave_changes.empty())
         return;
     // A writer that failed is given nothing more; the others record the step all the same.
@@ -214,9 +216,13 @@ void Kernel::record_waves() {
             failed = true;
         }
     }
-    for (uint32_t id : m_wave_changes)
-        m_signals[id]->in_wave_changes = false;
     m_wave_changes.clear();
+    // A new stamp unlists every signal at once; when it wraps, the stamps start again at 1.
+    if (++m_wave_step == 0) {
+        for (Signal *s : m_signals)
+            s->wave_step = 0;
+        m_wave_step = 1;
+    }
     if (failed)
         throw FatalError{};
 }
@@ -257,18 +263,25 @@ void Kernel::finish() {
 // cycle a delta cycle at the same time; otherwise the waveform writers record the time step just
 // ended and time advances to the earliest timed wait (or to the largest time, for one last cycle,
 // when none is left). A cycle that starts a time step has no signal to update: its waits resume.
-// The stop tests run before each cycle. Interrupts are read there too, so a run always stops
-// between two cycles.
+// The stop tests run before each cycle. Interrupts are read before each time step and when the
+// delta limit ends one, so a run always stops between two cycles, and a time step whose deltas
+// never end is bounded by --stop-delta.
 //
 // Invariants:
-//   1. A signal is in the assigned list [assigned, s_assigned_end) if and only if its
-//      update_queued flag is set; the update phase empties the list.
-//   2. A process is in the run queue [run_begin, run_end) if and only if its run_queued flag
-//      is set; the queue is empty between cycles.
+//   1. A signal is in the assigned list [m_assigned, s_assigned_end) if and only if its
+//      update_queued flag is set. The update phase takes the list whole as the cycle's update
+//      list [m_updated, m_assigned), with m_assigned moved to its end, so the processes append
+//      behind it. When time advances nothing is assigned, and both lists start again at the
+//      array's start; in a long run of deltas an assigned list that ends beyond
+//      m_assigned_limit is first moved there, which leaves room for a whole list behind it.
+//   2. A process is in the run queue [begin of m_run_queue, run_end) if and only if its
+//      run_queued flag is set; the queue is empty between cycles.
 //   3. Between cycles no signal has its event or active flag set; within a cycle only the
-//      signals updated in it, [updating, updated_end), have them, and clearing visits only them.
+//      signals updated in it, [m_updated, m_assigned), have them, and clearing visits only
+//      them.
 //   4. A process is in m_timed_waits if and only if its waiting flag is set.
-//   5. A signal is in m_wave_changes if and only if its in_wave_changes flag is set.
+//   5. A signal is in m_wave_changes if and only if its wave_step equals m_wave_step, which is
+//      0 (nothing listed, ever) without waveforms and changes at every recorded time step.
 //   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
 // ============================================================================================
 
@@ -377,42 +390,33 @@ inline void Kernel::run_processes(Process **begin, Process **end) {
 
 inline void Kernel::clear_activity(Signal **begin, Signal **end) {
     for (Signal **it = begin; it != end; ++it) {
-        // event and active are adjacent bytes: one store clears both.
-        const uint16_t cleared = 0;
-        std::memcpy(&(*it)->head.event, &cleared, sizeof cleared);
+        // event and active are adjacent bytes: the two stores merge into one.
+        (*it)->head.event = 0;
+        (*it)->head.active = 0;
     }
 }
 
 template <bool checks, bool recording>
 RunEnd Kernel::run_cycles() {
-    const uint32_t stop_delta = m_options.stop_delta;
-    // Without a stop time no next time can lie beyond it.
-    const rt_time stop_time = m_options.stop_time.value_or(RT_TIME_HIGH);
-    // The roles of the two assigned arrays and the run queue's range live in locals, so that
-    // they stay in registers across the process calls; the processes append to the assigned
-    // list through s_assigned_end.
-    Signal **assigned = m_assigned;  // the array that the processes assign into
-    Signal **updating = m_updating;  // the other one: the list of the next update phase
-    Process **const run_begin = m_run_queue.begin();
+    // Only the run queue's range lives across the process calls; the lists of signals are
+    // read from the kernel when a phase needs them.
     for (;;) {
-        if (interrupt_requested())
-            return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
-        const bool timed_due = m_timed_waits.next_time() == m_now;
-        Process **run_end = run_begin;
-        Signal **updated_end = updating;  // nothing updated yet
-        if (s_assigned_end != assigned || timed_due) {
-            if (m_delta + 1 >= stop_delta)
-                return end_of_cycles(RunEnd::stop_delta);
+        Process **run_end = m_run_queue.begin();
+        Signal **const update_end = s_assigned_end;
+        if (update_end != m_assigned || m_timed_waits.next_time() == m_now) {
+            if (m_delta + 1 >= m_options.stop_delta)
+                return end_of_cycles(interrupt_requested() ? RunEnd::interrupted
+                                                           : RunEnd::stop_delta);
             ++m_delta;
-            // The assigned list becomes the list to update; the processes of this cycle
-            // assign into the other array (invariant 1).
-            std::swap(assigned, updating);
-            updated_end = s_assigned_end;
-            s_assigned_end = assigned;
-            update_signals<recording>(updating, updated_end, m_now, run_end);
-            if (timed_due)
-                resume_timed_waits(m_now, run_end);
+            if (update_end > m_assigned_limit) [[unlikely]]
+                move_assigned_to_start();
+            // The processes of this cycle assign behind the update list (invariant 1).
+            m_updated = m_assigned;
+            m_assigned = s_assigned_end;
+            update_signals<recording>(m_updated, m_assigned, m_now, run_end);
         } else {
+            if (interrupt_requested())
+                return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
             if constexpr (recording)
                 record_waves();
             rt_time next;
@@ -422,17 +426,27 @@ RunEnd Kernel::run_cycles() {
                 next = RT_TIME_HIGH;  // one last cycle at the largest time
             else
                 return end_of_cycles(RunEnd::finished);
-            if (next > stop_time) {
-                m_now = stop_time;
+            // Without a stop time no next time can lie beyond it.
+            if (next > m_stop_time) {
+                m_now = m_stop_time;
                 return end_of_cycles(RunEnd::stop_time);
             }
             m_now = next;
             m_delta = 0;
-            resume_timed_waits(m_now, run_end);
+            m_updated = m_assigned = s_assigned_end = m_assigned_storage.get();
         }
-        run_processes<checks>(run_begin, run_end);
-        clear_activity(updating, updated_end);
+        resume_timed_waits(m_now, run_end);
+        run_processes<checks>(m_run_queue.begin(), run_end);
+        clear_activity(m_updated, m_assigned);
     }
+}
+
+void Kernel::move_assigned_to_start() {
+    Signal **const start = m_assigned_storage.get();
+    const std::size_t n = static_cast<std::size_t>(s_assigned_end - m_assigned);
+    std::memmove(start, m_assigned, n * sizeof *start);
+    m_assigned = start;
+    s_assigned_end = start + n;
 }
 
 RunEnd Kernel::end_of_cycles(RunEnd end) {

@@ -3,7 +3,9 @@
 // cycle itself. The C-linkage operations of the ABI forward to the kernel that is current.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -80,13 +82,16 @@ public:
         Process *p = m_running;
         // Outside a process m_running is m_no_process, which counts as sensitized. Each process
         // waits at most once at a time, which also bounds the queue of timed waits.
-        if (p->sensitized || p->waiting || delay < 0) [[unlikely]]
+        uint16_t sensitized_or_waiting;
+        static_assert(offsetof(Process, waiting) == offsetof(Process, sensitized) + 1);
+        std::memcpy(&sensitized_or_waiting, &p->sensitized, sizeof sensitized_or_waiting);
+        if (sensitized_or_waiting != 0 || delay < 0) [[unlikely]]
             refuse_wait(*p, delay, file, line);
-        const rt_time now = m_now;
-        if (delay > RT_TIME_HIGH - now) [[unlikely]]
+        rt_time end;
+        if (__builtin_add_overflow(m_now, delay, &end)) [[unlikely]]
             return;  // would end beyond the largest time: the wait never ends
         p->waiting = true;
-        m_timed_waits.push(now + delay, p);
+        m_timed_waits.push(end, p);
     }
     void wait_exit();
     [[noreturn]] void bound_check_failed(const char *file, int32_t line);
@@ -110,11 +115,13 @@ private:
     void initialize();
     // The cycles, with the two options that add work to them fixed at compile time, so that
     // the cycle of a run without --checks and without waveforms never tests for them.
+    // Kept out of line, so that the kernel object is reached through a register and not as
+    // a frame of the caller that the optimizer spills into.
     template <bool checks, bool recording>
-    RunEnd run_cycles();
+    [[gnu::noinline]] RunEnd run_cycles();
     RunEnd end_of_cycles(RunEnd end);
-    // The phases of the cycle are inlined into run_cycles(), so that its state stays in
-    // registers.
+    // The phases of the cycle are inlined into run_cycles(); they read the lists they walk from
+    // the kernel, so that across the process calls only the run queue's range is live.
     template <bool recording>
     [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
                                                       Process **&run_end);
@@ -122,12 +129,17 @@ private:
     template <bool checks>
     [[gnu::always_inline]] inline void run_processes(Process **begin, Process **end);
     [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
+    // Moves the assigned list to the start of its array (see invariant 1).
+    [[gnu::noinline, gnu::cold]] void move_assigned_to_start();
     void run_one(Process *p);
-    void record_waves();
-    // Lists a signal whose value changed for the waveform writers, once per time step.
+    // Inlined into the cycle, which calls it at every time step of a recording run.
+    [[gnu::always_inline]] inline void record_waves();
+    // Lists a signal whose value changed for the waveform writers, once per time step: a
+    // signal is listed if and only if its stamp equals the step's. Without waveforms the
+    // step's stamp stays 0, every signal's stamp too, and nothing is listed.
     void note_wave_change(Signal &s) {
-        if (m_recording && !s.in_wave_changes) {
-            s.in_wave_changes = true;
+        if (s.wave_step != m_wave_step) {
+            s.wave_step = m_wave_step;
             m_wave_changes.push(s.id);
         }
     }
@@ -141,6 +153,7 @@ private:
     static Signal **s_assigned_end;                  // end of the current kernel's assigned list
 
     RunOptions m_options;                            // decoded command line
+    rt_time m_stop_time;                             // --stop-time, or the largest time
     bool m_checks;                                   // --checks: verify stack2 after processes
     std::unique_ptr<RuntimeContext> m_context;       // the run's stack, resolution, records
     std::vector<std::unique_ptr<Signal[]>> m_signal_blocks;  // storage of the signal records
@@ -166,12 +179,15 @@ private:
     uint32_t m_delta = 0;                            // delta cycles since time advanced
     Process m_no_process{.sensitized = true};        // stands for "no process": it may not wait
     Process *m_running = &m_no_process;              // the process whose body runs (or ran last)
-    // The assigned list is [m_assigned, s_assigned_end) until the run starts; run_cycles()
-    // then keeps the two arrays' roles in locals: the update phase takes the assigned list
-    // whole and hands the processes the other array for their assignments.
-    std::unique_ptr<Signal *[]> m_assigned_storage;  // two arrays of one entry per signal
-    Signal **m_assigned = nullptr;                   // signals assigned since the last update
-    Signal **m_updating = nullptr;                   // the other array
+    // The assigned list is a window [m_assigned, s_assigned_end) that slides along one array:
+    // the update phase takes it whole, the processes append behind it, and the window of the
+    // next cycle starts where this one ended (see the cycle's invariants).
+    std::unique_ptr<Signal *[]> m_assigned_storage;  // room for two lists of every signal
+    Signal **m_assigned = nullptr;                   // first signal assigned since the last update
+    Signal **m_assigned_limit = nullptr;             // an update list ending beyond it moves back
+                                                     // to the start, to leave a list's room
+    Signal **m_updated = nullptr;                    // the cycle's update list: [m_updated,
+                                                     // m_assigned)
     FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
@@ -184,6 +200,7 @@ private:
     std::vector<WaveOutput> m_wave_outputs;          // every requested file
     bool m_recording = false;                        // writers started: changes are listed
     FixedQueue<uint32_t> m_wave_changes;             // ids of signals changed in this time step
+    uint32_t m_wave_step = 0;                        // stamp of this time step; 0: not recording
     bool m_finished = false;                         // finish steps done
 };
 

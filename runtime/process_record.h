@@ -14,9 +14,10 @@ struct Process {
     const rtin_block *rti = nullptr;     // the process's type information record
     void *frame = nullptr;               // instance + the record's location
     uint32_t id = 0;                     // index in the kernel's process table
+    // sensitized and waiting are adjacent: wait_timeout() tests both with one load.
     bool sensitized = false;             // runs to completion; may not wait
-    bool run_queued = false;             // in the run queue of the current cycle
     bool waiting = false;                // in the queue of timed waits
+    bool run_queued = false;             // in the run queue of the current cycle
     bool ended = false;                  // passed a final wait: never runs again
 };
 

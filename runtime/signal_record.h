@@ -41,7 +41,8 @@ struct Signal {
                                          // set by end_elaboration() (one array for all signals)
     uint32_t id = 0;                     // index in the kernel's signal table
     bool update_queued = false;          // in the list of signals assigned in this cycle
-    bool in_wave_changes = false;        // listed in the waveform changes of this time step
+    uint32_t wave_step = 0;              // equals the kernel's step stamp: listed in the
+                                         // waveform changes of this time step
     // Read for resolved signals, messages and the elaboration only.
     rt_resolver_e8 resolver = nullptr;   // null for unresolved (or single-source) signals
     void *resolver_instance = nullptr;   // passed back to the resolver

@@ -1,7 +1,7 @@
-// Timed waits: a binary min-heap keyed by (wake-up time, sequence number), so processes whose
-// waits end at the same time resume in the order in which they started waiting. The kernel asks
-// at every cycle whether a wait ends now, and usually one process waits: both cost a few
-// instructions.
+// Timed waits, ordered by (wake-up time, sequence number), so processes whose waits end at the
+// same time resume in the order in which they started waiting. The earliest wait is kept apart
+// from a binary min-heap of the others: the kernel asks at every cycle when the next wait ends,
+// and usually one process waits, which then never touches the heap.
 #pragma once
 
 #include <cassert>
@@ -15,6 +15,10 @@ namespace rt {
 
 struct Process;
 
+// Invariants:
+//   1. The queue is empty if and only if m_first_time is no_wait; then the heap is empty too.
+//   2. Otherwise the m_first_* fields hold the earliest wait by before(), and every heap entry
+//      comes after it.
 class TimedWaitQueue {
 public:
     struct Entry {
@@ -31,41 +35,64 @@ public:
         m_heap = std::make_unique<Entry[]>(n == 0 ? 1 : n);
         m_capacity = n;
         m_size = 0;
-        m_next_time = no_wait;
+        m_first_time = no_wait;
     }
-    bool empty() const { return m_size == 0; }
+    bool empty() const { return m_first_time == no_wait; }
     // When the earliest wait ends, or no_wait.
-    rt_time next_time() const { return m_next_time; }
+    rt_time next_time() const { return m_first_time; }
 
     void push(rt_time time, Process *process) {
-        assert(m_size < m_capacity);
-        Entry *heap = m_heap.get();
-        heap[m_size] = Entry{time, m_sequence++, process};
-        if (m_size++ == 0) {
-            m_next_time = time;  // the usual case: one process waits
+        const uint64_t sequence = m_sequence++;
+        if (m_first_time == no_wait) [[likely]] {
+            m_first_time = time;
+            m_first_sequence = sequence;
+            m_first_process = process;
             return;
         }
-        sift_up(m_size - 1);
-        m_next_time = heap[0].time;
+        push_behind_first(Entry{time, sequence, process});
     }
 
     // The process of the earliest wait; the queue is not empty.
     Process *pop() {
-        assert(m_size > 0);
-        Process *p = m_heap[0].process;
-        if (--m_size > 0) {
-            m_heap[0] = m_heap[m_size];
-            sift_down(0);
-            m_next_time = m_heap[0].time;
-        } else {
-            m_next_time = no_wait;
-        }
+        assert(!empty());
+        Process *p = m_first_process;
+        if (m_size == 0) [[likely]]
+            m_first_time = no_wait;
+        else
+            take_first_from_heap();
         return p;
     }
 
 private:
     static bool before(const Entry &a, const Entry &b) {
         return a.time < b.time || (a.time == b.time && a.sequence < b.sequence);
+    }
+    // A second pending wait: the later of it and the first one goes to the heap. Its sequence
+    // number is the largest yet, so it comes first only if it ends strictly earlier.
+    [[gnu::noinline]] void push_behind_first(const Entry &e) {
+        if (e.time < m_first_time) {
+            heap_push(Entry{m_first_time, m_first_sequence, m_first_process});
+            m_first_time = e.time;
+            m_first_sequence = e.sequence;
+            m_first_process = e.process;
+        } else {
+            heap_push(e);
+        }
+    }
+    [[gnu::noinline]] void take_first_from_heap() {
+        const Entry e = m_heap[0];
+        m_first_time = e.time;
+        m_first_sequence = e.sequence;
+        m_first_process = e.process;
+        if (--m_size > 0) {
+            m_heap[0] = m_heap[m_size];
+            sift_down(0);
+        }
+    }
+    void heap_push(const Entry &e) {
+        assert(m_size < m_capacity);
+        m_heap[m_size++] = e;
+        sift_up(m_size - 1);
     }
     void sift_up(std::size_t i) {
         Entry e = m_heap[i];
@@ -95,11 +122,13 @@ private:
         m_heap[i] = e;
     }
 
-    std::unique_ptr<Entry[]> m_heap;  // heap order on before(), m_size entries
-    std::size_t m_size = 0;           // pending waits
+    rt_time m_first_time = no_wait;   // when the earliest wait ends, or no_wait when empty
+    uint64_t m_first_sequence = 0;    // its sequence number
+    Process *m_first_process = nullptr;  // its process
+    std::unique_ptr<Entry[]> m_heap;  // the other waits, in heap order on before()
+    std::size_t m_size = 0;           // entries in m_heap
     std::size_t m_capacity = 0;       // fixed by reserve()
     uint64_t m_sequence = 0;          // next sequence number
-    rt_time m_next_time = no_wait;    // m_heap[0].time, or no_wait when empty
 };
 
 }  // namespace rt
