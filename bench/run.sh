@@ -101,11 +101,15 @@ bench_case() {
 
 echo "running each case $runs times (median wall time, peak RSS over the runs)"
 
+# The full run and the 1000 s run have no wall-time budget of their own: wall time varies from
+# run to run here, so their budgets are the instruction counts below, and PROGRAM= compares two
+# builds on these rows side by side in one session.
+
 if [ "$quick" != "1" ]; then
-  bench_case "full run" "$end_of_time_fs" "<= 5 s" 5 -
+  bench_case "full run" "$end_of_time_fs" "-" - -
   full_rss="$case_rss"
 fi
-bench_case "1000 s" $((1000 * sec_fs)) "<= 0.6 s" 0.6 - --stop-time=1000sec
+bench_case "1000 s" $((1000 * sec_fs)) "-" - - --stop-time=1000sec
 long_rss="$case_rss"
 bench_case "100 s" $((100 * sec_fs)) "reference" - - --stop-time=100sec
 twice="$(awk -v b="$case_wall" 'BEGIN { printf "%.3f", 2 * b }')"
