@@ -69,11 +69,14 @@ enum class TraceForm : uint8_t { scalar, packed_vector, vector, enumeration };
 constexpr std::size_t longest_code = 5;
 
 // One trace: how the values of one variable (and of the ports that alias it) are written as one
-// VCD value change. Its value bytes are in the writer's ChangeTracker under the same index.
+// VCD value change. Its value bytes are in the writer's ChangeTracker under the same index; the
+// first one and the width are copied here, so that a step's lines read one record per trace.
 struct VcdTrace {
     // Scalar: "?CODE\n", its first character replaced by the value; vector and string:
     // " CODE\n" after the value. Copied as eight bytes, of which line_size count.
     char line[8];
+    const uint8_t *first;     // value byte of the left element
+    uint32_t width;           // number of elements
     uint8_t line_size;        // characters of line in use
     TraceForm form;           // how its value is spelled
     uint32_t first_literal;   // enumeration: index of literal 0 in m_literals
@@ -156,8 +159,11 @@ public:
 private:
     void describe(const WaveLayout &layout);
     void prepare_traces(const WaveLayout &layout);
-    void write_value(uint32_t index);
-    void write_time(rt_time t);
+    // Each writes one line at out and returns its end; the caller has made room for it. They
+    // take and return the output position so that a step keeps it in a register: a store of
+    // text may alias any member, so a member would be reloaded after every store.
+    char *write_value(char *out, uint32_t index) const;
+    char *write_time(char *out, rt_time t);
     void put(std::string_view text);
     // Afterwards a whole time step fits: a time line and each trace's longest value line once.
     void make_room() {
@@ -231,6 +237,8 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
         std::memcpy(trace.line, line.data(), line.size());
         trace.line_size = static_cast<uint8_t>(line.size());
         m_step_size += 1 + longest_value + line.size();
+        trace.first = m_tracker.trace(index).values[0];
+        trace.width = m_tracker.trace(index).width;
         m_traces.push_back(trace);
     }
 }
@@ -277,7 +285,7 @@ void VcdWriter::describe(const WaveLayout &layout) {
     put("$enddefinitions $end\n#0\n$dumpvars\n");
     make_room();
     for (uint32_t index = 0; index < m_traces.size(); ++index)
-        write_value(index);
+        m_out = write_value(m_out, index);
     put("$end\n");
 }
 
@@ -297,29 +305,27 @@ void VcdWriter::start(const HierScope &top, uint32_t signal_count) {
     describe(layout);
 }
 
-// The caller has made room for it.
-inline void VcdWriter::write_value(uint32_t index) {
+inline char *VcdWriter::write_value(char *out, uint32_t index) const {
     const VcdTrace &trace = m_traces[index];
-    const TraceValues &values = m_tracker.trace(index);
-    char *out = m_out;
     switch (trace.form) {
     case TraceForm::scalar:
         std::memcpy(out, trace.line, sizeof trace.line);
-        *out = vcd_values.chars[*values.values[0]];
-        m_out = out + trace.line_size;
-        return;
+        *out = vcd_values.chars[*trace.first];
+        return out + trace.line_size;
     case TraceForm::packed_vector:
         *out++ = 'b';
-        out = spell_contiguous(out, values.values[0], values.width, vcd_values);
+        out = spell_contiguous(out, trace.first, trace.width, vcd_values);
         break;
-    case TraceForm::vector:
+    case TraceForm::vector: {
         *out++ = 'b';
-        for (uint32_t element = 0; element < values.width; ++element)
-            *out++ = vcd_values.chars[*values.values[element]];
+        const uint8_t *const *values = m_tracker.trace(index).values;
+        for (uint32_t element = 0; element < trace.width; ++element)
+            *out++ = vcd_values.chars[*values[element]];
         break;
+    }
     case TraceForm::enumeration: {
         *out++ = 's';
-        const uint8_t position = *values.values[0];
+        const uint8_t position = *trace.first;
         if (position < trace.literal_count) {
             const Literal &literal = m_literals[trace.first_literal + position];
             std::memcpy(out, m_literal_text.data() + literal.offset, literal.size);
@@ -331,17 +337,15 @@ inline void VcdWriter::write_value(uint32_t index) {
     }
     }
     std::memcpy(out, trace.line, sizeof trace.line);
-    m_out = out + trace.line_size;
+    return out + trace.line_size;
 }
 
-// The caller has made room for it.
-inline void VcdWriter::write_time(rt_time t) {
-    char *out = m_out;
+inline char *VcdWriter::write_time(char *out, rt_time t) {
     *out++ = '#';
     out = spell_time(out, static_cast<uint64_t>(t));
     *out++ = '\n';
-    m_out = out;
     m_last_time = t;
+    return out;
 }
 
 void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
@@ -350,11 +354,13 @@ void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
     if (dirty.empty())
         return;
     make_room();
+    char *out = m_out;
     // The header ends at time 0, so changes of the first step at 0 follow it directly.
     if (t != m_last_time)
-        write_time(t);
+        out = write_time(out, t);
     for (uint32_t index : dirty)
-        write_value(index);
+        out = write_value(out, index);
+    m_out = out;
 }
 
 void VcdWriter::finish(rt_time end_time) {
@@ -364,7 +370,7 @@ void VcdWriter::finish(rt_time end_time) {
     if (m_started) {
         if (end_time > m_last_time) {
             make_room();
-            write_time(end_time);
+            m_out = write_time(m_out, end_time);
         }
         flush_buffer();
     }

@@ -170,6 +170,21 @@ TEST(VcdWriter, NineValuesReadAsFour) {
     EXPECT_NE(body.find("#110\nb01 &\n"), std::string::npos) << body;
 }
 
+// A vector's fast path reads its codes in overlapping chunks; a code other than '0' or '1' read
+// only by the last chunk, or at either end, still sends the value through the table.
+TEST(VcdWriter, UnusualCodesAnywhereInAVector) {
+    const std::vector<Step> steps = {
+        {10, bits(count_int, "00000000000000000000L000000H")},
+        {20, bits(count_int, "H000000000000000000000000000")},
+        {30, bits(count_int, "000000000000000000000000000Z")},
+    };
+    TempFolder dir;
+    const std::string body = body_of(write_vcd(dir.file("chunks.vcd"), false, steps, 30));
+    EXPECT_NE(body.find("#10\nb0000000000000000000000000001 %\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("#20\nb1000000000000000000000000000 %\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("#30\nb000000000000000000000000000z %\n"), std::string::npos) << body;
+}
+
 TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
     struct Case {
         const char *name;
