@@ -234,6 +234,26 @@ TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
         EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
 }
 
+// Times are spelled by adding the difference to the last time's digits: equal differences
+// carry through runs of nines, across the eighth digit, and up to 10^16, where the digits stop.
+TEST(VcdWriter, TimesOfEqualStepsCarryThroughEveryDigit) {
+    std::vector<int64_t> times = {99999998, 99999999, 100000000, 100000001};
+    for (int64_t k = 1; k <= 3000; ++k)
+        times.push_back(100000001 + k * 41666500000);
+    for (int64_t t = 9999999999999997; t <= 10000000000000001; ++t)
+        times.push_back(t);
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
+    TempFolder dir;
+    const std::string text = write_vcd(dir.file("steps.vcd"), false, steps, times.back());
+    std::vector<int64_t> expected = {0};  // the header's "#0"
+    expected.insert(expected.end(), times.begin(), times.end());
+    EXPECT_EQ(parse_vcd(text).times, expected);
+    for (int64_t t : times)  // no leading zeros
+        EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
+}
+
 TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
     constexpr int steps = 30000;  // about 1 MB of text
     TempFolder dir;
