@@ -208,6 +208,7 @@ private:
     // take and return the output position so that a step keeps it in a register: a store of
     // text may alias any member, so a member would be reloaded after every store.
     char *write_value(char *out, uint32_t index) const;
+    [[gnu::noinline]] char *write_rare_value(char *out, uint32_t index) const;  // vector, enumeration
     char *write_time(char *out, rt_time t);
     void put(std::string_view text);
     // Afterwards a whole time step fits: a time line and each trace's longest value line once.
@@ -351,25 +352,33 @@ void VcdWriter::start(const HierScope &top, uint32_t signal_count) {
     describe(layout);
 }
 
+// Scalars and packed vectors are tested for first, in that order: they are nearly every line
+// of a run. The other forms are out of line, so that a step's loop keeps its registers.
 inline char *VcdWriter::write_value(char *out, uint32_t index) const {
     const VcdTrace &trace = m_traces[index];
-    switch (trace.form) {
-    case TraceForm::scalar:
+    if (trace.form == TraceForm::scalar) {
         std::memcpy(out, trace.line, sizeof trace.line);
         *out = vcd_values.chars[*trace.first];
         return out + trace.line_size;
-    case TraceForm::packed_vector:
+    }
+    if (trace.form == TraceForm::packed_vector) {
         *out++ = 'b';
         out = spell_contiguous(out, trace.first, trace.width, vcd_values);
-        break;
-    case TraceForm::vector: {
+        std::memcpy(out, trace.line, sizeof trace.line);
+        return out + trace.line_size;
+    }
+    return write_rare_value(out, index);
+}
+
+char *VcdWriter::write_rare_value(char *out, uint32_t index) const {
+    const VcdTrace &trace = m_traces[index];
+    if (trace.form == TraceForm::vector) {
         *out++ = 'b';
         const uint8_t *const *values = m_tracker.trace(index).values;
         for (uint32_t element = 0; element < trace.width; ++element)
             *out++ = vcd_values.chars[*values[element]];
-        break;
-    }
-    case TraceForm::enumeration: {
+    } else {
+        assert(trace.form == TraceForm::enumeration);
         *out++ = 's';
         const uint8_t position = *trace.first;
         if (position < trace.literal_count) {
@@ -379,8 +388,6 @@ inline char *VcdWriter::write_value(char *out, uint32_t index) const {
         } else {
             *out++ = '?';
         }
-        break;
-    }
     }
     std::memcpy(out, trace.line, sizeof trace.line);
     return out + trace.line_size;
