@@ -39,8 +39,10 @@ inline char *spell_contiguous(char *out, const uint8_t *bytes, uint32_t width,
             usual = _mm_and_si128(usual, _mm_cmpeq_epi8(_mm_or_si128(codes, bit0), three));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + element), _mm_add_epi8(codes, offset));
         };
+        // Up to 32 codes (the usual widths) take the first and the last chunk only.
         const uint32_t last = width - 16;
-        for (uint32_t element = 0; element < last; element += 16)
+        spell_chunk(0);
+        for (uint32_t element = 16; element < last; element += 16)
             spell_chunk(element);
         spell_chunk(last);
         if (_mm_movemask_epi8(usual) == 0xffff)
