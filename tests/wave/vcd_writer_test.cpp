@@ -10,6 +10,7 @@
 #include "child_process.h"
 #include "files.h"
 #include "vcd_reader.h"
+#include "wave/value_spelling.h"
 #include "wave/wave_writer.h"
 #include "wave_fixture.h"
 
@@ -183,6 +184,30 @@ TEST(VcdWriter, UnusualCodesAnywhereInAVector) {
     EXPECT_NE(body.find("#10\nb0000000000000000000000000001 %\n"), std::string::npos) << body;
     EXPECT_NE(body.find("#20\nb1000000000000000000000000000 %\n"), std::string::npos) << body;
     EXPECT_NE(body.find("#30\nb000000000000000000000000000z %\n"), std::string::npos) << body;
+}
+
+// The chunked fast path against the table, for every width through several chunks: a code
+// other than '0' or '1' at either end or in the middle sends the value through the table, and no
+// byte is written outside the value (nor read: the sanitizer build sees the codes' exact size).
+TEST(VcdWriter, PackedVectorSpellingMatchesTheTableAtEveryWidth) {
+    constexpr rt::ValueSpelling spelling("xx01zx01x", 'x');
+    for (uint32_t width = 1; width <= 70; ++width) {
+        for (const uint32_t unusual : {width, 0u, width / 2, width - 1}) {  // width: none
+            SCOPED_TRACE("width " + std::to_string(width) + ", unusual code at " + std::to_string(unusual));
+            std::vector<uint8_t> codes(width);
+            for (uint32_t k = 0; k < width; ++k)
+                codes[k] = k % 3 == 0 ? STD_1 : STD_0;
+            if (unusual < width)
+                codes[unusual] = STD_H;
+            std::string expected(width, '?');
+            for (uint32_t k = 0; k < width; ++k)
+                expected[k] = spelling.chars[codes[k]];
+            std::string text(width + 16, '#');
+            char *end = rt::spell_contiguous(text.data() + 8, codes.data(), width, spelling);
+            EXPECT_EQ(end, text.data() + 8 + width);
+            EXPECT_EQ(text, std::string(8, '#') + expected + std::string(8, '#'));
+        }
+    }
 }
 
 TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
