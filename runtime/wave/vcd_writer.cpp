@@ -144,7 +144,8 @@ inline char *spell_time(char *out, uint64_t t) {
 //   2. m_step_low and m_step_high hold the digits of m_step, each plus 0xf6. Added to a digit
 //      (and a carry), such a byte carries out of its byte exactly when the digits' sum reaches
 //      ten, leaving the sum minus ten; a byte that does not carry keeps the sum plus 0xf6, which
-//      is at least 0x80 and so found by its top bit.
+//      is at least 0x80 and so found by its top bit. The low word's carry out of digit 7 goes
+//      into the high word; the high word cannot carry out below 10^16.
 //   3. Times only grow. From 10^16 on (10 s in femtoseconds) every time is divided out in full
 //      and the digits are no longer kept.
 class TimeSpeller {
