@@ -69,11 +69,14 @@ enum class TraceForm : uint8_t { scalar, packed_vector, vector, enumeration };
 constexpr std::size_t longest_code = 5;
 
 // One trace: how the values of one variable (and of the ports that alias it) are written as one
-// VCD value change. Its value bytes are in the writer's ChangeTracker under the same index.
+// VCD value change. Its value bytes are in the writer's ChangeTracker under the same index; the
+// first one and the width are copied here, so that a step's lines read one record per trace.
 struct VcdTrace {
     // Scalar: "?CODE\n", its first character replaced by the value; vector and string:
     // " CODE\n" after the value. Copied as eight bytes, of which line_size count.
     char line[8];
+    const uint8_t *first;     // value byte of the left element
+    uint32_t width;           // number of elements
     uint8_t line_size;        // characters of line in use
     TraceForm form;           // how its value is spelled
     uint32_t first_literal;   // enumeration: index of literal 0 in m_literals
@@ -82,38 +85,36 @@ struct VcdTrace {
 static_assert(1 + longest_code + 1 <= sizeof VcdTrace::line);
 
 // Decimal digits without a division per digit: the eight digits of v < 10^8, leading zeros
-// included, as byte values 0 to 9 with the most significant digit in the lowest byte of memory.
+// included, as byte values 0 to 9 with the least significant digit in the lowest byte.
 // Each step splits every lane in two at once: x = 10^k q + r becomes q in the upper half of the
 // lane and r in the lower by adding q (2^b - 10^k). Multiplying by 10486 / 2^20 divides a lane
 // below 10^4 by 100 exactly, and 103 / 2^10 one below 100 by 10; the masks drop what the shift
-// carries in from the lane above. The digits come out least significant byte first: a byte
-// swap puts them in reading order.
-inline uint64_t eight_digits(uint32_t v) {
-    static_assert(std::endian::native == std::endian::little);
+// carries in from the lane above.
+inline uint64_t digit_lanes(uint32_t v) {
     const uint64_t quads = v + (v / 10000) * ((uint64_t{1} << 32) - 10000);
     const uint64_t hundreds = ((quads * 10486) >> 20) & 0x0000007f0000007f;
     const uint64_t pairs = quads + hundreds * ((1u << 16) - 100);
     const uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000f;
-    return __builtin_bswap64(pairs + tens * ((1u << 8) - 10));
+    return pairs + tens * ((1u << 8) - 10);
 }
 
-constexpr uint64_t ascii_zeros = 0x3030303030303030;
+constexpr uint64_t every_byte = 0x0101010101010101;
+constexpr uint64_t ascii_zeros = '0' * every_byte;
 
-// Writes exactly eight digits of v < 10^8, leading zeros included.
-inline char *spell_eight_digits(char *out, uint32_t v) {
-    const uint64_t text = eight_digits(v) + ascii_zeros;
+// Writes the eight digits of lanes (as digit_lanes gives them), leading zeros included: a byte
+// swap puts them in reading order.
+inline char *spell_eight_lanes(char *out, uint64_t lanes) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t text = __builtin_bswap64(lanes) + ascii_zeros;
     std::memcpy(out, &text, sizeof text);
     return out + 8;
 }
 
-// Writes v < 10^8 without leading zeros (one digit for 0). Stores eight bytes.
-inline char *spell_digits(char *out, uint32_t v) {
-    if (v >= 10000000)
-        return spell_eight_digits(out, v);
-    const uint64_t digits = eight_digits(v);
-    // Leading zeros are the low-order zero bytes; the last digit always stays.
-    const int skipped = std::countr_zero(digits | uint64_t{1} << 56) / 8;
-    const uint64_t text = (digits >> (8 * skipped)) + ascii_zeros;
+// Writes the digits of lanes without leading zeros (one digit for 0). Stores eight bytes.
+inline char *spell_lanes(char *out, uint64_t lanes) {
+    // Leading zeros are the high-order zero bytes; the last digit always stays.
+    const int skipped = std::countl_zero(lanes | 1) / 8;
+    const uint64_t text = (__builtin_bswap64(lanes) >> (8 * skipped)) + ascii_zeros;
     std::memcpy(out, &text, sizeof text);
     return out + 8 - skipped;
 }
@@ -122,18 +123,66 @@ inline char *spell_digits(char *out, uint32_t v) {
 inline char *spell_time(char *out, uint64_t t) {
     constexpr uint64_t e8 = 100000000;
     if (t < e8)
-        return spell_digits(out, static_cast<uint32_t>(t));
+        return spell_lanes(out, digit_lanes(static_cast<uint32_t>(t)));
     const uint64_t high = t / e8;
     const auto low = static_cast<uint32_t>(t - high * e8);
     if (high < e8) {
-        out = spell_digits(out, static_cast<uint32_t>(high));
+        out = spell_lanes(out, digit_lanes(static_cast<uint32_t>(high)));
     } else {
         const uint64_t top = high / e8;
-        out = spell_digits(out, static_cast<uint32_t>(top));
-        out = spell_eight_digits(out, static_cast<uint32_t>(high - top * e8));
+        out = spell_lanes(out, digit_lanes(static_cast<uint32_t>(top)));
+        out = spell_eight_lanes(out, digit_lanes(static_cast<uint32_t>(high - top * e8)));
     }
-    return spell_eight_digits(out, low);
+    return spell_eight_lanes(out, digit_lanes(low));
 }
+
+// The times of consecutive time lines. A line's time usually exceeds the last one's by the same
+// amount (a clock's half period), so the last time is kept as decimal digits and the
+// difference's digits are added to them, eight digits per word, with no division:
+//   1. m_low and m_high hold the digits of m_time below 10^16, one per byte as digit_lanes
+//      gives them: digits 0 to 7 and 8 to 15.
+//   2. m_step_low and m_step_high hold the digits of m_step, each plus 0xf6. Added to a digit
+//      (and a carry), such a byte carries out of its byte exactly when the digits' sum reaches
+//      ten, leaving the sum minus ten; a byte that does not carry keeps the sum plus 0xf6, which
+//      is at least 0x80 and so found by its top bit. The low word's carry out of digit 7 goes
+//      into the high word; the high word cannot carry out below 10^16.
+//   3. Times only grow. From 10^16 on (10 s in femtoseconds) every time is divided out in full
+//      and the digits are no longer kept.
+class TimeSpeller {
+public:
+    // Writes t >= the last time in decimal; stores up to 8 bytes past the returned end.
+    char *spell(char *out, uint64_t t) {
+        constexpr uint64_t e16 = 10000000000000000;
+        if (t >= e16)
+            return spell_time(out, t);
+        assert(t >= m_time);
+        if (t - m_time != m_step)
+            set_step(t - m_time);
+        m_time = t;
+        const uint64_t low = m_low + m_step_low;
+        const uint64_t high = m_high + m_step_high + (low < m_low);
+        m_low = low - ((low >> 7) & every_byte) * 0xf6;
+        m_high = high - ((high >> 7) & every_byte) * 0xf6;
+        if (m_high != 0)
+            return spell_eight_lanes(spell_lanes(out, m_high), m_low);
+        return spell_lanes(out, m_low);
+    }
+
+private:
+    void set_step(uint64_t step) {
+        constexpr uint64_t e8 = 100000000;
+        m_step = step;
+        m_step_low = digit_lanes(static_cast<uint32_t>(step % e8)) + 0xf6 * every_byte;
+        m_step_high = digit_lanes(static_cast<uint32_t>(step / e8)) + 0xf6 * every_byte;
+    }
+
+    uint64_t m_time = 0;                             // the last time spelled, below 10^16
+    uint64_t m_low = 0;                              // its digits 0 to 7
+    uint64_t m_high = 0;                             // its digits 8 to 15
+    uint64_t m_step = 0;                             // the last difference of two times
+    uint64_t m_step_low = 0xf6 * every_byte;         // its digits 0 to 7, each plus 0xf6
+    uint64_t m_step_high = 0xf6 * every_byte;        // its digits 8 to 15, each plus 0xf6
+};
 
 // The most a time line "#t\n" takes.
 constexpr std::size_t longest_time_line = 1 + 20 + 1;
@@ -156,8 +205,12 @@ public:
 private:
     void describe(const WaveLayout &layout);
     void prepare_traces(const WaveLayout &layout);
-    void write_value(uint32_t index);
-    void write_time(rt_time t);
+    // Each writes one line at out and returns its end; the caller has made room for it. They
+    // take and return the output position so that a step keeps it in a register: a store of
+    // text may alias any member, so a member would be reloaded after every store.
+    char *write_value(char *out, uint32_t index) const;
+    [[gnu::noinline]] char *write_rare_value(char *out, uint32_t index) const;  // vector, enumeration
+    char *write_time(char *out, rt_time t);
     void put(std::string_view text);
     // Afterwards a whole time step fits: a time line and each trace's longest value line once.
     void make_room() {
@@ -183,6 +236,7 @@ private:
     std::vector<Literal> m_literals;        // literal names of the enumeration traces
     std::string m_literal_text;             // their characters
     rt_time m_last_time = 0;                // time of the last "#t" line
+    TimeSpeller m_time_text;                // spells the "#t" lines' times
 };
 
 void VcdWriter::put(std::string_view text) {
@@ -231,6 +285,8 @@ void VcdWriter::prepare_traces(const WaveLayout &layout) {
         std::memcpy(trace.line, line.data(), line.size());
         trace.line_size = static_cast<uint8_t>(line.size());
         m_step_size += 1 + longest_value + line.size();
+        trace.first = m_tracker.trace(index).values[0];
+        trace.width = m_tracker.trace(index).width;
         m_traces.push_back(trace);
     }
 }
@@ -277,7 +333,7 @@ void VcdWriter::describe(const WaveLayout &layout) {
     put("$enddefinitions $end\n#0\n$dumpvars\n");
     make_room();
     for (uint32_t index = 0; index < m_traces.size(); ++index)
-        write_value(index);
+        m_out = write_value(m_out, index);
     put("$end\n");
 }
 
@@ -297,29 +353,35 @@ void VcdWriter::start(const HierScope &top, uint32_t signal_count) {
     describe(layout);
 }
 
-// The caller has made room for it.
-inline void VcdWriter::write_value(uint32_t index) {
+// Scalars and packed vectors are tested for first, in that order: they are nearly every line
+// of a run. The other forms are out of line, so that a step's loop keeps its registers.
+inline char *VcdWriter::write_value(char *out, uint32_t index) const {
     const VcdTrace &trace = m_traces[index];
-    const TraceValues &values = m_tracker.trace(index);
-    char *out = m_out;
-    switch (trace.form) {
-    case TraceForm::scalar:
+    if (trace.form == TraceForm::scalar) {
         std::memcpy(out, trace.line, sizeof trace.line);
-        *out = vcd_values.chars[*values.values[0]];
-        m_out = out + trace.line_size;
-        return;
-    case TraceForm::packed_vector:
+        *out = vcd_values.chars[*trace.first];
+        return out + trace.line_size;
+    }
+    if (trace.form == TraceForm::packed_vector) {
         *out++ = 'b';
-        out = spell_contiguous(out, values.values[0], values.width, vcd_values);
-        break;
-    case TraceForm::vector:
+        out = spell_contiguous(out, trace.first, trace.width, vcd_values);
+        std::memcpy(out, trace.line, sizeof trace.line);
+        return out + trace.line_size;
+    }
+    return write_rare_value(out, index);
+}
+
+char *VcdWriter::write_rare_value(char *out, uint32_t index) const {
+    const VcdTrace &trace = m_traces[index];
+    if (trace.form == TraceForm::vector) {
         *out++ = 'b';
-        for (uint32_t element = 0; element < values.width; ++element)
-            *out++ = vcd_values.chars[*values.values[element]];
-        break;
-    case TraceForm::enumeration: {
+        const uint8_t *const *values = m_tracker.trace(index).values;
+        for (uint32_t element = 0; element < trace.width; ++element)
+            *out++ = vcd_values.chars[*values[element]];
+    } else {
+        assert(trace.form == TraceForm::enumeration);
         *out++ = 's';
-        const uint8_t position = *values.values[0];
+        const uint8_t position = *trace.first;
         if (position < trace.literal_count) {
             const Literal &literal = m_literals[trace.first_literal + position];
             std::memcpy(out, m_literal_text.data() + literal.offset, literal.size);
@@ -327,21 +389,17 @@ inline void VcdWriter::write_value(uint32_t index) {
         } else {
             *out++ = '?';
         }
-        break;
-    }
     }
     std::memcpy(out, trace.line, sizeof trace.line);
-    m_out = out + trace.line_size;
+    return out + trace.line_size;
 }
 
-// The caller has made room for it.
-inline void VcdWriter::write_time(rt_time t) {
-    char *out = m_out;
+inline char *VcdWriter::write_time(char *out, rt_time t) {
     *out++ = '#';
-    out = spell_time(out, static_cast<uint64_t>(t));
+    out = m_time_text.spell(out, static_cast<uint64_t>(t));
     *out++ = '\n';
-    m_out = out;
     m_last_time = t;
+    return out;
 }
 
 void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
@@ -350,11 +408,13 @@ void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
     if (dirty.empty())
         return;
     make_room();
+    char *out = m_out;
     // The header ends at time 0, so changes of the first step at 0 follow it directly.
     if (t != m_last_time)
-        write_time(t);
+        out = write_time(out, t);
     for (uint32_t index : dirty)
-        write_value(index);
+        out = write_value(out, index);
+    m_out = out;
 }
 
 void VcdWriter::finish(rt_time end_time) {
@@ -364,7 +424,7 @@ void VcdWriter::finish(rt_time end_time) {
     if (m_started) {
         if (end_time > m_last_time) {
             make_room();
-            write_time(end_time);
+            m_out = write_time(m_out, end_time);
         }
         flush_buffer();
     }

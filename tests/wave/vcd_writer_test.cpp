@@ -10,6 +10,7 @@
 #include "child_process.h"
 #include "files.h"
 #include "vcd_reader.h"
+#include "wave/value_spelling.h"
 #include "wave/wave_writer.h"
 #include "wave_fixture.h"
 
@@ -170,6 +171,45 @@ TEST(VcdWriter, NineValuesReadAsFour) {
     EXPECT_NE(body.find("#110\nb01 &\n"), std::string::npos) << body;
 }
 
+// A vector's fast path reads its codes in overlapping chunks; a code other than '0' or '1' read
+// only by the last chunk, or at either end, still sends the value through the table.
+TEST(VcdWriter, UnusualCodesAnywhereInAVector) {
+    const std::vector<Step> steps = {
+        {10, bits(count_int, "00000000000000000000L000000H")},
+        {20, bits(count_int, "H000000000000000000000000000")},
+        {30, bits(count_int, "000000000000000000000000000Z")},
+    };
+    TempFolder dir;
+    const std::string body = body_of(write_vcd(dir.file("chunks.vcd"), false, steps, 30));
+    EXPECT_NE(body.find("#10\nb0000000000000000000000000001 %\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("#20\nb1000000000000000000000000000 %\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("#30\nb000000000000000000000000000z %\n"), std::string::npos) << body;
+}
+
+// The chunked fast path against the table, for every width through several chunks: a code
+// other than '0' or '1' at either end or in the middle sends the value through the table, and no
+// byte is written outside the value (nor read: the sanitizer build sees the codes' exact size).
+TEST(VcdWriter, PackedVectorSpellingMatchesTheTableAtEveryWidth) {
+    constexpr rt::ValueSpelling spelling("xx01zx01x", 'x');
+    for (uint32_t width = 1; width <= 70; ++width) {
+        for (const uint32_t unusual : {width, 0u, width / 2, width - 1}) {  // width: none
+            SCOPED_TRACE("width " + std::to_string(width) + ", unusual code at " + std::to_string(unusual));
+            std::vector<uint8_t> codes(width);
+            for (uint32_t k = 0; k < width; ++k)
+                codes[k] = k % 3 == 0 ? STD_1 : STD_0;
+            if (unusual < width)
+                codes[unusual] = STD_H;
+            std::string expected(width, '?');
+            for (uint32_t k = 0; k < width; ++k)
+                expected[k] = spelling.chars[codes[k]];
+            std::string text(width + 16, '#');
+            char *end = rt::spell_contiguous(text.data() + 8, codes.data(), width, spelling);
+            EXPECT_EQ(end, text.data() + 8 + width);
+            EXPECT_EQ(text, std::string(8, '#') + expected + std::string(8, '#'));
+        }
+    }
+}
+
 TEST(VcdWriter, EndTimeWrittenOnlyWhenLater) {
     struct Case {
         const char *name;
@@ -212,6 +252,26 @@ TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
         steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
     TempFolder dir;
     const std::string text = write_vcd(dir.file("times.vcd"), false, steps, INT64_MAX);
+    std::vector<int64_t> expected = {0};  // the header's "#0"
+    expected.insert(expected.end(), times.begin(), times.end());
+    EXPECT_EQ(parse_vcd(text).times, expected);
+    for (int64_t t : times)  // no leading zeros
+        EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
+}
+
+// Times are spelled by adding the difference to the last time's digits: equal differences
+// carry through runs of nines, across the eighth digit, and up to 10^16, where the digits stop.
+TEST(VcdWriter, TimesOfEqualStepsCarryThroughEveryDigit) {
+    std::vector<int64_t> times = {99999998, 99999999, 100000000, 100000001};
+    for (int64_t k = 1; k <= 3000; ++k)
+        times.push_back(100000001 + k * 41666500000);
+    for (int64_t t = 9999999999999997; t <= 10000000000000001; ++t)
+        times.push_back(t);
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
+    TempFolder dir;
+    const std::string text = write_vcd(dir.file("steps.vcd"), false, steps, times.back());
     std::vector<int64_t> expected = {0};  // the header's "#0"
     expected.insert(expected.end(), times.begin(), times.end());
     EXPECT_EQ(parse_vcd(text).times, expected);
