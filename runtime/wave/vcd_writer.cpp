@@ -119,69 +119,58 @@ inline char *spell_lanes(char *out, uint64_t lanes) {
     return out + 8 - skipped;
 }
 
-// Writes a time in decimal; stores up to 8 bytes past the returned end.
-inline char *spell_time(char *out, uint64_t t) {
-    constexpr uint64_t e8 = 100000000;
-    if (t < e8)
-        return spell_lanes(out, digit_lanes(static_cast<uint32_t>(t)));
-    const uint64_t high = t / e8;
-    const auto low = static_cast<uint32_t>(t - high * e8);
-    if (high < e8) {
-        out = spell_lanes(out, digit_lanes(static_cast<uint32_t>(high)));
-    } else {
-        const uint64_t top = high / e8;
-        out = spell_lanes(out, digit_lanes(static_cast<uint32_t>(top)));
-        out = spell_eight_lanes(out, digit_lanes(static_cast<uint32_t>(high - top * e8)));
-    }
-    return spell_eight_lanes(out, digit_lanes(low));
-}
-
 // The times of consecutive time lines. A line's time usually exceeds the last one's by the same
 // amount (a clock's half period), so the last time is kept as decimal digits and the
 // difference's digits are added to them, eight digits per word, with no division:
-//   1. m_low and m_high hold the digits of m_time below 10^16, one per byte as digit_lanes
-//      gives them: digits 0 to 7 and 8 to 15.
-//   2. m_step_low and m_step_high hold the digits of m_step, each plus 0xf6. Added to a digit
+//   1. m_digits[0], [1] and [2] hold the digits of m_time, one per byte as digit_lanes gives
+//      them: digits 0 to 7, 8 to 15 and 16 to 23 (a time has at most 19).
+//   2. m_step_digits holds the digits of m_step the same way, each plus 0xf6. Added to a digit
 //      (and a carry), such a byte carries out of its byte exactly when the digits' sum reaches
 //      ten, leaving the sum minus ten; a byte that does not carry keeps the sum plus 0xf6, which
-//      is at least 0x80 and so found by its top bit. The low word's carry out of digit 7 goes
-//      into the high word; the high word cannot carry out below 10^16.
-//   3. Times only grow. From 10^16 on (10 s in femtoseconds) every time is divided out in full
-//      and the digits are no longer kept.
+//      is at least 0x80 and so found by its top bit. A word's carry out of its top digit goes
+//      into the next word; the top word never carries out.
+//   3. Times only grow, so the difference is never negative.
 class TimeSpeller {
 public:
     // Writes t >= the last time in decimal; stores up to 8 bytes past the returned end.
     char *spell(char *out, uint64_t t) {
-        constexpr uint64_t e16 = 10000000000000000;
-        if (t >= e16)
-            return spell_time(out, t);
         assert(t >= m_time);
         if (t - m_time != m_step)
             set_step(t - m_time);
         m_time = t;
-        const uint64_t low = m_low + m_step_low;
-        const uint64_t high = m_high + m_step_high + (low < m_low);
-        m_low = low - ((low >> 7) & every_byte) * 0xf6;
-        m_high = high - ((high >> 7) & every_byte) * 0xf6;
-        if (m_high != 0)
-            return spell_eight_lanes(spell_lanes(out, m_high), m_low);
-        return spell_lanes(out, m_low);
+        uint64_t low, middle;
+        const bool low_carry = __builtin_add_overflow(m_digits[0], m_step_digits[0], &low);
+        const bool middle_carry = __builtin_add_overflow(m_digits[1], m_step_digits[1], &middle) |
+                                  __builtin_add_overflow(middle, uint64_t{low_carry}, &middle);
+        const uint64_t high = m_digits[2] + m_step_digits[2] + middle_carry;
+        m_digits[0] = settle(low);
+        m_digits[1] = settle(middle);
+        m_digits[2] = settle(high);
+        if (m_digits[2] != 0)
+            return spell_eight_lanes(spell_eight_lanes(spell_lanes(out, m_digits[2]), m_digits[1]),
+                                     m_digits[0]);
+        if (m_digits[1] != 0)
+            return spell_eight_lanes(spell_lanes(out, m_digits[1]), m_digits[0]);
+        return spell_lanes(out, m_digits[0]);
     }
 
 private:
+    // The digits of a word of sums: a byte that did not carry drops its 0xf6 again.
+    static uint64_t settle(uint64_t lanes) { return lanes - ((lanes >> 7) & every_byte) * 0xf6; }
+
     void set_step(uint64_t step) {
         constexpr uint64_t e8 = 100000000;
         m_step = step;
-        m_step_low = digit_lanes(static_cast<uint32_t>(step % e8)) + 0xf6 * every_byte;
-        m_step_high = digit_lanes(static_cast<uint32_t>(step / e8)) + 0xf6 * every_byte;
+        m_step_digits[0] = digit_lanes(static_cast<uint32_t>(step % e8)) + 0xf6 * every_byte;
+        m_step_digits[1] = digit_lanes(static_cast<uint32_t>(step / e8 % e8)) + 0xf6 * every_byte;
+        m_step_digits[2] = digit_lanes(static_cast<uint32_t>(step / e8 / e8)) + 0xf6 * every_byte;
     }
 
-    uint64_t m_time = 0;                             // the last time spelled, below 10^16
-    uint64_t m_low = 0;                              // its digits 0 to 7
-    uint64_t m_high = 0;                             // its digits 8 to 15
+    uint64_t m_time = 0;                             // the last time spelled
+    uint64_t m_digits[3] = {};                       // its digits, eight a word, lowest first
     uint64_t m_step = 0;                             // the last difference of two times
-    uint64_t m_step_low = 0xf6 * every_byte;         // its digits 0 to 7, each plus 0xf6
-    uint64_t m_step_high = 0xf6 * every_byte;        // its digits 8 to 15, each plus 0xf6
+    uint64_t m_step_digits[3] = {0xf6 * every_byte, 0xf6 * every_byte, 0xf6 * every_byte};
+                                                     // its digits, each plus 0xf6
 };
 
 // The most a time line "#t\n" takes.

@@ -260,12 +260,16 @@ TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
 }
 
 // Times are spelled by adding the difference to the last time's digits: equal differences
-// carry through runs of nines, across the eighth digit, and up to 10^16, where the digits stop.
+// carry through runs of nines, across the eighth and the sixteenth digit, up to the largest time.
 TEST(VcdWriter, TimesOfEqualStepsCarryThroughEveryDigit) {
     std::vector<int64_t> times = {99999998, 99999999, 100000000, 100000001};
     for (int64_t k = 1; k <= 3000; ++k)
         times.push_back(100000001 + k * 41666500000);
     for (int64_t t = 9999999999999997; t <= 10000000000000001; ++t)
+        times.push_back(t);
+    for (int64_t k = 1; k <= 3000; ++k)
+        times.push_back(10000000000000001 + k * 3333333333333);
+    for (int64_t t = INT64_MAX - 3; t <= INT64_MAX - 1; ++t)
         times.push_back(t);
     std::vector<Step> steps;
     for (std::size_t i = 0; i < times.size(); ++i)
