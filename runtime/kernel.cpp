@@ -18,7 +18,8 @@ Signal **Kernel::s_assigned_end = nullptr;
 
 Kernel::Kernel(const RunOptions &options)
     : m_options(options), m_stop_time(options.stop_time.value_or(RT_TIME_HIGH)),
-      m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
+      m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()),
+      m_delta_limit(options.stop_delta == 0 ? 0 : options.stop_delta - 1) {
     assert(s_current == nullptr);
     s_current = this;
     m_context->begin_run();
@@ -299,7 +300,7 @@ inline uint8_t Kernel::driving_value(const Signal &s) const {
 
 void Kernel::initialize() {
     m_now = 0;
-    m_delta = 0;
+    m_deltas_left = m_delta_limit;
     for (Signal *sp : m_signals) {
         Signal &s = *sp;
         const std::size_t n = s.drivers.size();
@@ -364,6 +365,19 @@ inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
     }
 }
 
+// At a time step: the earliest wait ends now. The run queue is empty, and a process that
+// waits for a time is never a reader, so no resumed process is queued already.
+inline void Kernel::resume_due_waits(rt_time now, Process **&run_end) {
+    do {
+        Process *p = m_timed_waits.pop();
+        p->waiting = false;
+        if (!p->ended) {
+            p->run_queued = true;
+            *run_end++ = p;
+        }
+    } while (m_timed_waits.next_time() == now);
+}
+
 void Kernel::run_one(Process *p) {
     m_running = p;
     p->body(p->instance);
@@ -404,40 +418,50 @@ RunEnd Kernel::run_cycles() {
         Process **run_end = m_run_queue.begin();
         Signal **const update_end = s_assigned_end;
         if (update_end != m_assigned || m_timed_waits.next_time() == m_now) {
-            if (m_delta + 1 >= m_options.stop_delta)
+            // A delta cycle.
+            if (m_deltas_left == 0)
                 return end_of_cycles(interrupt_requested() ? RunEnd::interrupted
                                                            : RunEnd::stop_delta);
-            ++m_delta;
+            --m_deltas_left;
             if (update_end > m_assigned_limit) [[unlikely]]
                 move_assigned_to_start();
             // The processes of this cycle assign behind the update list (invariant 1).
             m_updated = m_assigned;
             m_assigned = s_assigned_end;
             update_signals<recording>(m_updated, m_assigned, m_now, run_end);
+            resume_timed_waits(m_now, run_end);
+            run_processes<checks>(m_run_queue.begin(), run_end);
+            clear_activity(m_updated, m_assigned);
         } else {
+            // A time step: nothing is assigned, so no signal is updated.
             if (interrupt_requested())
                 return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
             if constexpr (recording)
                 record_waves();
-            rt_time next;
-            if (!m_timed_waits.empty())
-                next = m_timed_waits.next_time();
-            else if (m_now < RT_TIME_HIGH)
-                next = RT_TIME_HIGH;  // one last cycle at the largest time
-            else
-                return end_of_cycles(RunEnd::finished);
             // Without a stop time no next time can lie beyond it.
+            const rt_time next = m_timed_waits.next_time();
+            if (next == TimedWaitQueue::no_wait) [[unlikely]] {
+                if (m_now == RT_TIME_HIGH)
+                    return end_of_cycles(RunEnd::finished);
+                // One last cycle at the largest time, in which nothing resumes.
+                if (RT_TIME_HIGH > m_stop_time) {
+                    m_now = m_stop_time;
+                    return end_of_cycles(RunEnd::stop_time);
+                }
+                m_now = RT_TIME_HIGH;
+                m_deltas_left = m_delta_limit;
+                continue;
+            }
             if (next > m_stop_time) {
                 m_now = m_stop_time;
                 return end_of_cycles(RunEnd::stop_time);
             }
             m_now = next;
-            m_delta = 0;
-            m_updated = m_assigned = s_assigned_end = m_assigned_storage.get();
+            m_deltas_left = m_delta_limit;
+            m_assigned = s_assigned_end = m_assigned_storage.get();
+            resume_due_waits(next, run_end);
+            run_processes<checks>(m_run_queue.begin(), run_end);
         }
-        resume_timed_waits(m_now, run_end);
-        run_processes<checks>(m_run_queue.begin(), run_end);
-        clear_activity(m_updated, m_assigned);
     }
 }
 

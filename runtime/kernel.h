@@ -98,7 +98,7 @@ public:
 
     // ---- Queries. -----------------------------------------------------------------------------
     rt_time now() const { return m_now; }
-    uint32_t delta() const { return m_delta; }
+    uint32_t delta() const { return m_delta_limit - m_deltas_left; }
     const RunOptions &options() const { return m_options; }
     std::span<Signal *const> signals() const { return m_signals; }
     std::span<const std::unique_ptr<Process>> processes() const { return m_processes; }
@@ -126,6 +126,7 @@ private:
     [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
                                                       Process **&run_end);
     [[gnu::always_inline]] inline void resume_timed_waits(rt_time now, Process **&run_end);
+    [[gnu::always_inline]] inline void resume_due_waits(rt_time now, Process **&run_end);
     template <bool checks>
     [[gnu::always_inline]] inline void run_processes(Process **begin, Process **end);
     [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
@@ -176,7 +177,10 @@ private:
 
     // Simulation cycle.
     rt_time m_now = 0;                               // current time
-    uint32_t m_delta = 0;                            // delta cycles since time advanced
+    // The delta cycles since time advanced, counted down: a time step may have m_delta_limit
+    // of them (one fewer than --stop-delta), and the cycle tests one counter.
+    uint32_t m_delta_limit = 0;                      // deltas a time step may have
+    uint32_t m_deltas_left = 0;                      // deltas the current time step may still have
     Process m_no_process{.sensitized = true};        // stands for "no process": it may not wait
     Process *m_running = &m_no_process;              // the process whose body runs (or ran last)
     // The assigned list is a window [m_assigned, s_assigned_end) that slides along one array:
