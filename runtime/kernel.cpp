@@ -354,20 +354,9 @@ inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Pr
     }
 }
 
+// Resumes every process whose timed wait ends now; the earliest one does. A process that waits
+// for a time is never a reader, so none of them is in the run queue already.
 inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
-    while (m_timed_waits.next_time() == now) {
-        Process *p = m_timed_waits.pop();
-        p->waiting = false;
-        if (!p->run_queued && !p->ended) {
-            p->run_queued = true;
-            *run_end++ = p;
-        }
-    }
-}
-
-// At a time step: the earliest wait ends now. The run queue is empty, and a process that
-// waits for a time is never a reader, so no resumed process is queued already.
-inline void Kernel::resume_due_waits(rt_time now, Process **&run_end) {
     do {
         Process *p = m_timed_waits.pop();
         p->waiting = false;
@@ -417,7 +406,7 @@ RunEnd Kernel::run_cycles() {
     for (;;) {
         Process **run_end = m_run_queue.begin();
         Signal **const update_end = s_assigned_end;
-        if (update_end != m_assigned || m_timed_waits.next_time() == m_now) {
+        if (update_end != m_assigned || m_zero_waits) {
             // A delta cycle.
             if (m_deltas_left == 0)
                 return end_of_cycles(interrupt_requested() ? RunEnd::interrupted
@@ -429,7 +418,10 @@ RunEnd Kernel::run_cycles() {
             m_updated = m_assigned;
             m_assigned = s_assigned_end;
             update_signals<recording>(m_updated, m_assigned, m_now, run_end);
-            resume_timed_waits(m_now, run_end);
+            if (m_zero_waits) {
+                m_zero_waits = false;
+                resume_timed_waits(m_now, run_end);
+            }
             run_processes<checks>(m_run_queue.begin(), run_end);
             clear_activity(m_updated, m_assigned);
         } else {
@@ -459,7 +451,7 @@ RunEnd Kernel::run_cycles() {
             m_now = next;
             m_deltas_left = m_delta_limit;
             m_assigned = s_assigned_end = m_assigned_storage.get();
-            resume_due_waits(next, run_end);
+            resume_timed_waits(next, run_end);
             run_processes<checks>(m_run_queue.begin(), run_end);
         }
     }
@@ -488,6 +480,14 @@ RunEnd Kernel::run() {
 // ============================================================================================
 // Operations of the running process
 // ============================================================================================
+
+void Kernel::wait_zero_or_refuse(Process &p, rt_time delay, const char *file, int32_t line) {
+    if (p.sensitized || p.waiting || delay < 0)
+        refuse_wait(p, delay, file, line);
+    p.waiting = true;
+    m_timed_waits.push(m_now, &p);
+    m_zero_waits = true;
+}
 
 void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int32_t line) {
     if (p.sensitized)

@@ -85,8 +85,10 @@ public:
         uint16_t sensitized_or_waiting;
         static_assert(offsetof(Process, waiting) == offsetof(Process, sensitized) + 1);
         std::memcpy(&sensitized_or_waiting, &p->sensitized, sizeof sensitized_or_waiting);
-        if (sensitized_or_waiting != 0 || delay < 0) [[unlikely]]
-            refuse_wait(*p, delay, file, line);
+        if (sensitized_or_waiting != 0 || delay <= 0) [[unlikely]] {
+            wait_zero_or_refuse(*p, delay, file, line);
+            return;
+        }
         rt_time end;
         if (__builtin_add_overflow(m_now, delay, &end)) [[unlikely]]
             return;  // would end beyond the largest time: the wait never ends
@@ -126,7 +128,6 @@ private:
     [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
                                                       Process **&run_end);
     [[gnu::always_inline]] inline void resume_timed_waits(rt_time now, Process **&run_end);
-    [[gnu::always_inline]] inline void resume_due_waits(rt_time now, Process **&run_end);
     template <bool checks>
     [[gnu::always_inline]] inline void run_processes(Process **begin, Process **end);
     [[gnu::always_inline]] inline void clear_activity(Signal **begin, Signal **end);
@@ -145,8 +146,11 @@ private:
         }
     }
     uint8_t driving_value(const Signal &s) const;
-    // The refusals of wait_timeout(): a negative delay, a wait of a sensitized process or one
-    // while another is pending.
+    // The rest of wait_timeout(): a wait of zero, which ends in the next delta cycle, and the
+    // refusals (a negative delay, a wait of a sensitized process or one while another is
+    // pending).
+    [[gnu::noinline]] void wait_zero_or_refuse(Process &p, rt_time delay, const char *file,
+                                               int32_t line);
     [[noreturn, gnu::noinline, gnu::cold]] void refuse_wait(const Process &p, rt_time delay,
                                                             const char *file, int32_t line);
 
@@ -194,6 +198,7 @@ private:
                                                      // m_assigned)
     FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
+    bool m_zero_waits = false;                       // a wait that ends at m_now is pending
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
     // Waveforms.
