@@ -174,7 +174,9 @@ void Kernel::end_elaboration() {
     m_assigned_limit = m_assigned + signal_count + 1;
     s_assigned_end = m_assigned;
     m_wave_changes.reserve(m_signals.size());
-    m_run_queue.reserve(m_processes.size());
+    // The update phase writes a reader behind the run queue before it tests whether to take it
+    // in, so the queue has room for one more than every process.
+    m_run_queue.reserve(m_processes.size() + 1);
     m_timed_waits.reserve(m_processes.size());
     m_resolve_scratch.resize(most_drivers);
 }
@@ -276,7 +278,7 @@ void Kernel::finish() {
 //      array's start; in a long run of deltas an assigned list that ends beyond
 //      m_assigned_limit is first moved there, which leaves room for a whole list behind it.
 //   2. A process is in the run queue [begin of m_run_queue, run_end) if and only if its
-//      run_queued flag is set; the queue is empty between cycles.
+//      unqueued flag is clear; the queue is empty between cycles.
 //   3. Between cycles no signal has its event or active flag set; within a cycle only the
 //      signals updated in it, [m_updated, m_assigned), have them, and clearing visits only
 //      them.
@@ -329,29 +331,35 @@ void Kernel::initialize() {
 // run queue at run_end.
 template <bool recording>
 inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Process **&run_end) {
+    Process **queue_end = run_end;
     for (Signal **it = begin; it != end; ++it) {
         Signal *s = *it;
         s->update_queued = false;
         const uint8_t v = driving_value(*s);
         s->head.driving_value.e8 = v;
-        s->head.active = 1;
         s->head.last_active = now;
         uint8_t &current = s->value();
-        if (v == current)
+        if (v == current) {
+            s->head.active = 1;
             continue;
+        }
         s->head.last_value.e8 = current;
         current = v;
+        // event and active are adjacent bytes: the two stores merge into one.
         s->head.event = 1;
+        s->head.active = 1;
         s->head.last_event = now;
+        // Each reader is written behind the queue, which takes it in only if it is not queued
+        // yet: no branch per reader (the queue has room for one more than every process).
         for (Process *p : s->readers) {
-            if (!p->run_queued) {
-                p->run_queued = true;
-                *run_end++ = p;
-            }
+            *queue_end = p;
+            queue_end += p->unqueued;
+            p->unqueued = false;
         }
         if constexpr (recording)
             note_wave_change(*s);
     }
+    run_end = queue_end;
 }
 
 // Resumes every process whose timed wait ends now; the earliest one does. A process that waits
@@ -361,7 +369,7 @@ inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
         Process *p = m_timed_waits.pop();
         p->waiting = false;
         if (!p->ended) {
-            p->run_queued = true;
+            p->unqueued = false;
             *run_end++ = p;
         }
     } while (m_timed_waits.next_time() == now);
@@ -381,7 +389,7 @@ template <bool checks>
 inline void Kernel::run_processes(Process **begin, Process **end) {
     for (Process **it = begin; it != end; ++it) {
         Process *p = *it;
-        p->run_queued = false;
+        p->unqueued = true;
         m_running = p;
         p->body(p->instance);
         if constexpr (checks) {

@@ -17,7 +17,8 @@ struct Process {
     // sensitized and waiting are adjacent: wait_timeout() tests both with one load.
     bool sensitized = false;             // runs to completion; may not wait
     bool waiting = false;                // in the queue of timed waits
-    bool run_queued = false;             // in the run queue of the current cycle
+    bool unqueued = true;                // not in the run queue of the current cycle (a 1 that
+                                         // the update phase adds to the queue's end)
     bool ended = false;                  // passed a final wait: never runs again
 };
 
