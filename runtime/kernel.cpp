@@ -169,7 +169,9 @@ void Kernel::end_elaboration() {
     // Every list holds each signal or process at most once, so with this capacity the
     // simulation cycle never allocates.
     const std::size_t signal_count = m_signals.size();
-    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 1);
+    // Two lists of every signal, one entry that the limit leaves between them, and one that a
+    // report writes behind the second list.
+    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 2);
     m_assigned = m_assigned_storage.get();
     m_assigned_limit = m_assigned + signal_count + 1;
     s_assigned_end = m_assigned;
@@ -272,7 +274,7 @@ void Kernel::finish() {
 //
 // Invariants:
 //   1. A signal is in the assigned list [m_assigned, s_assigned_end) if and only if its
-//      update_queued flag is set. The update phase takes the list whole as the cycle's update
+//      unassigned flag is clear. The update phase takes the list whole as the cycle's update
 //      list [m_updated, m_assigned), with m_assigned moved to its end, so the processes append
 //      behind it. When time advances nothing is assigned, and both lists start again at the
 //      array's start; in a long run of deltas an assigned list that ends beyond
@@ -334,7 +336,7 @@ inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Pr
     Process **queue_end = run_end;
     for (Signal **it = begin; it != end; ++it) {
         Signal *s = *it;
-        s->update_queued = false;
+        s->unassigned = true;
         const uint8_t v = driving_value(*s);
         s->head.driving_value.e8 = v;
         s->head.last_active = now;

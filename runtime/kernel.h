@@ -68,13 +68,14 @@ public:
 
     // ---- Operations of the running process. -------------------------------------------------
     // Every report of the model comes here, so it reaches the assigned list without loading
-    // the kernel: the list's end is a static member (one kernel runs at a time).
+    // the kernel: the list's end is a static member (one kernel runs at a time). The signal is
+    // written behind the list, which takes it in only if it is not listed yet: no branch (the
+    // array has room for one entry behind the longest list).
     static void assign(rt_signal *sig) {
         Signal *s = to_signal(sig);
-        if (!s->update_queued) {
-            s->update_queued = true;
-            *s_assigned_end++ = s;
-        }
+        *s_assigned_end = s;
+        s_assigned_end += s->unassigned;
+        s->unassigned = false;
     }
     // Inline into the ABI's shim, with every refusal out of line, so that the accepted wait
     // costs a few tests and a push.

@@ -40,7 +40,8 @@ struct Signal {
     ReaderList readers;                  // processes resumed by an event, in registration order;
                                          // set by end_elaboration() (one array for all signals)
     uint32_t id = 0;                     // index in the kernel's signal table
-    bool update_queued = false;          // in the list of signals assigned in this cycle
+    bool unassigned = true;              // not in the list of signals assigned in this cycle
+                                         // (a 1 that a report adds to the list's end)
     uint32_t wave_step = 0;              // equals the kernel's step stamp: listed in the
                                          // waveform changes of this time step
     // Read for resolved signals, messages and the elaboration only.
