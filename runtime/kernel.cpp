@@ -425,15 +425,16 @@ RunEnd Kernel::run_cycles() {
             if (update_end > m_assigned_limit) [[unlikely]]
                 move_assigned_to_start();
             // The processes of this cycle assign behind the update list (invariant 1).
-            m_updated = m_assigned;
-            m_assigned = s_assigned_end;
-            update_signals<recording>(m_updated, m_assigned, m_now, run_end);
+            Signal **const updated = m_assigned;
+            Signal **const updated_end = s_assigned_end;
+            m_assigned = updated_end;
+            update_signals<recording>(updated, updated_end, m_now, run_end);
             if (m_zero_waits) {
                 m_zero_waits = false;
                 resume_timed_waits(m_now, run_end);
             }
             run_processes<checks>(m_run_queue.begin(), run_end);
-            clear_activity(m_updated, m_assigned);
+            clear_activity(updated, updated_end);
         } else {
             // A time step: nothing is assigned, so no signal is updated.
             if (interrupt_requested())
