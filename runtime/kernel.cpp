@@ -365,15 +365,14 @@ inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Pr
 }
 
 // Resumes every process whose timed wait ends now; the earliest one does. A process that waits
-// for a time is never a reader, so none of them is in the run queue already.
+// for a time is never a reader, so none of them is in the run queue already; one that passed
+// its final wait while waiting runs a body that does nothing.
 inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
     do {
         Process *p = m_timed_waits.pop();
         p->waiting = false;
-        if (!p->ended) {
-            p->unqueued = false;
-            *run_end++ = p;
-        }
+        p->unqueued = false;
+        *run_end++ = p;
     } while (m_timed_waits.next_time() == now);
 }
 
@@ -511,7 +510,9 @@ void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int3
 void Kernel::wait_exit() {
     if (m_running->sensitized)
         fatal_wait_in_sensitized_process();
-    m_running->ended = true;
+    // The process never runs again; a timed wait that it started before still ends, and then
+    // resumes nothing.
+    m_running->body = [](void *) {};
 }
 
 void Kernel::bound_check_failed(const char *file, int32_t line) {
