@@ -153,7 +153,12 @@ void Kernel::end_elaboration() {
             s->resolver = nullptr;
         else if (s->resolver == nullptr)
             fatal_several_sources(signal_path(*s));
-        s->single_driver = s->drivers.size() == 1 ? s->drivers[0].byte : nullptr;
+        if (s->drivers.empty())
+            s->driver = &s->head.driving_value.e8;
+        else if (s->resolver == nullptr)
+            s->driver = s->drivers[0].byte;
+        else
+            s->driver = &s->value();
         most_drivers = std::max(most_drivers, s->drivers.size());
         reader_count += s->sensitive.size();
     }
@@ -290,12 +295,8 @@ void Kernel::finish() {
 //   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
 // ============================================================================================
 
-inline uint8_t Kernel::driving_value(const Signal &s) const {
-    if (s.single_driver != nullptr)
-        return *s.single_driver;
+uint8_t Kernel::resolve(const Signal &s) const {
     const std::size_t n = s.drivers.size();
-    if (n == 0)
-        return s.head.driving_value.e8;
     uint8_t *scratch = m_resolve_scratch.data();
     for (std::size_t i = 0; i < n; ++i)
         scratch[i] = *s.drivers[i].byte;
@@ -337,13 +338,21 @@ inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Pr
     for (Signal **it = begin; it != end; ++it) {
         Signal *s = *it;
         s->unassigned = true;
-        const uint8_t v = driving_value(*s);
+        uint8_t v = *s->driver;
         s->head.driving_value.e8 = v;
         s->head.last_active = now;
         uint8_t &current = s->value();
         if (v == current) {
-            s->head.active = 1;
-            continue;
+            if (s->resolver == nullptr) [[likely]] {
+                s->head.active = 1;
+                continue;
+            }
+            v = resolve(*s);
+            s->head.driving_value.e8 = v;
+            if (v == current) {
+                s->head.active = 1;
+                continue;
+            }
         }
         s->head.last_value.e8 = current;
         current = v;

@@ -146,7 +146,8 @@ private:
             m_wave_changes.push(s.id);
         }
     }
-    uint8_t driving_value(const Signal &s) const;
+    // The driving value of a resolved signal from its drivers' bytes (out of the update loop).
+    [[gnu::noinline]] uint8_t resolve(const Signal &s) const;
     // The rest of wait_timeout(): a wait of zero, which ends in the next delta cycle, and the
     // refusals (a negative delay, a wait of a sensitized process or one while another is
     // pending).
