@@ -330,12 +330,13 @@ void Kernel::initialize() {
     m_running = &m_no_process;
 }
 
-// Updates the assigned list [begin, end) and appends the readers resumed by its events to the
-// run queue at run_end.
+// Updates the assigned list [begin, end), which is not empty, and appends the readers resumed
+// by its events to the run queue at run_end.
 template <bool recording>
 inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Process **&run_end) {
     Process **queue_end = run_end;
-    for (Signal **it = begin; it != end; ++it) {
+    Signal **it = begin;
+    do {
         Signal *s = *it;
         s->unassigned = true;
         uint8_t v = *s->driver;
@@ -369,7 +370,7 @@ inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Pr
         }
         if constexpr (recording)
             note_wave_change(*s);
-    }
+    } while (++it != end);
     run_end = queue_end;
 }
 
@@ -409,12 +410,14 @@ inline void Kernel::run_processes(Process **begin, Process **end) {
     }
 }
 
+// The list [begin, end) is not empty.
 inline void Kernel::clear_activity(Signal **begin, Signal **end) {
-    for (Signal **it = begin; it != end; ++it) {
+    Signal **it = begin;
+    do {
         // event and active are adjacent bytes: the two stores merge into one.
         (*it)->head.event = 0;
         (*it)->head.active = 0;
-    }
+    } while (++it != end);
 }
 
 template <bool checks, bool recording>
@@ -436,6 +439,13 @@ RunEnd Kernel::run_cycles() {
             Signal **const updated = m_assigned;
             Signal **const updated_end = s_assigned_end;
             m_assigned = updated_end;
+            if (updated == updated_end) [[unlikely]] {
+                // Only waits of zero end: no signal to update, no flag to clear.
+                m_zero_waits = false;
+                resume_timed_waits(m_now, run_end);
+                run_processes<checks>(m_run_queue.begin(), run_end);
+                continue;
+            }
             update_signals<recording>(updated, updated_end, m_now, run_end);
             if (m_zero_waits) {
                 m_zero_waits = false;
