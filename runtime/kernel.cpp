@@ -23,6 +23,8 @@ Kernel::Kernel(const RunOptions &options)
     assert(s_current == nullptr);
     s_current = this;
     m_context->begin_run();
+    m_zero_wait_signal.head.value_ptr = &m_zero_wait_value;
+    m_zero_wait_signal.driver = &m_zero_wait_signal.head.driving_value.e8;
 }
 
 Kernel::~Kernel() {
@@ -173,7 +175,7 @@ void Kernel::end_elaboration() {
     }
     // Every list holds each signal or process at most once, so with this capacity the
     // simulation cycle never allocates.
-    const std::size_t signal_count = m_signals.size();
+    const std::size_t signal_count = m_signals.size() + 1;  // with m_zero_wait_signal
     // Two lists of every signal, one entry that the limit leaves between them, and one that a
     // report writes behind the second list.
     m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 2);
@@ -427,7 +429,7 @@ RunEnd Kernel::run_cycles() {
     for (;;) {
         Process **run_end = m_run_queue.begin();
         Signal **const update_end = s_assigned_end;
-        if (update_end != m_assigned || m_zero_waits) {
+        if (update_end != m_assigned) {
             // A delta cycle.
             if (m_deltas_left == 0)
                 return end_of_cycles(interrupt_requested() ? RunEnd::interrupted
@@ -439,13 +441,6 @@ RunEnd Kernel::run_cycles() {
             Signal **const updated = m_assigned;
             Signal **const updated_end = s_assigned_end;
             m_assigned = updated_end;
-            if (updated == updated_end) [[unlikely]] {
-                // Only waits of zero end: no signal to update, no flag to clear.
-                m_zero_waits = false;
-                resume_timed_waits(m_now, run_end);
-                run_processes<checks>(m_run_queue.begin(), run_end);
-                continue;
-            }
             update_signals<recording>(updated, updated_end, m_now, run_end);
             if (m_zero_waits) {
                 m_zero_waits = false;
@@ -516,6 +511,7 @@ void Kernel::wait_zero_or_refuse(Process &p, rt_time delay, const char *file, in
     p.waiting = true;
     m_timed_waits.push(m_now, &p);
     m_zero_waits = true;
+    assign(&m_zero_wait_signal.head);
 }
 
 void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int32_t line) {

@@ -201,6 +201,10 @@ private:
     FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     bool m_zero_waits = false;                       // a wait that ends at m_now is pending
+    // Assigned when a wait of zero starts, so that an assigned list that is not empty is the
+    // one test for a delta cycle. It has no driver, reader or name: its update changes nothing.
+    uint8_t m_zero_wait_value = 0;                   // its current value
+    Signal m_zero_wait_signal{};
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
     // Waveforms.
