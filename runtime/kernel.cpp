@@ -271,27 +271,34 @@ void Kernel::finish() {
 //   run_processes()       every resumed process runs once, in the order of resumption;
 //   clear_activity()      the event and active flags of the signals updated in this cycle are
 //                         cleared, since every process that could read them has run.
-// Between cycles: a signal assigned, or a wait that ends at the current time, makes the next
-// cycle a delta cycle at the same time; otherwise the waveform writers record the time step just
-// ended and time advances to the earliest timed wait (or to the largest time, for one last cycle,
-// when none is left). A cycle that starts a time step has no signal to update: its waits resume.
+// Between cycles: a signal assigned makes the next cycle a delta cycle at the same time; a wait
+// of zero assigns the kernel's own m_zero_wait_signal, which has no driver and no reader, so this
+// one test also finds the waits that end in the next delta. Otherwise the waveform writers
+// record the time step just ended and time advances to the earliest timed wait (or to the
+// largest time, for one last cycle in which nothing resumes, when none is left). A cycle that
+// starts a time step has no signal to update and no flag to clear: only its waits resume.
 // The stop tests run before each cycle. Interrupts are read before each time step and when the
 // delta limit ends one, so a run always stops between two cycles, and a time step whose deltas
-// never end is bounded by --stop-delta.
+// never end is bounded by --stop-delta (counted down in m_deltas_left).
 //
 // Invariants:
 //   1. A signal is in the assigned list [m_assigned, s_assigned_end) if and only if its
-//      unassigned flag is clear. The update phase takes the list whole as the cycle's update
-//      list [m_updated, m_assigned), with m_assigned moved to its end, so the processes append
+//      unassigned flag is clear; a report writes its signal at s_assigned_end in any case and
+//      moves the end by that flag. The update phase takes the list whole as the cycle's update
+//      list [updated, updated_end), with m_assigned moved to its end, so the processes append
 //      behind it. When time advances nothing is assigned, and both lists start again at the
 //      array's start; in a long run of deltas an assigned list that ends beyond
 //      m_assigned_limit is first moved there, which leaves room for a whole list behind it.
 //   2. A process is in the run queue [begin of m_run_queue, run_end) if and only if its
-//      unqueued flag is clear; the queue is empty between cycles.
-//   3. Between cycles no signal has its event or active flag set; within a cycle only the
-//      signals updated in it, [m_updated, m_assigned), have them, and clearing visits only
+//      unqueued flag is clear; the queue is empty between cycles. A reader is written at
+//      run_end in any case and moves it by that flag. A process that waits for a time is never
+//      a reader (invariant 4), so resuming its wait appends it without a test.
+//   3. Between cycles no signal has its event or active flag set; within a delta cycle only the
+//      signals of its update list, which is never empty, have them, and clearing visits only
 //      them.
-//   4. A process is in m_timed_waits if and only if its waiting flag is set.
+//   4. A process is in m_timed_waits if and only if its waiting flag is set; only processes
+//      that are not sensitized wait. Between cycles a wait that ends at m_now is pending if and
+//      only if m_zero_waits is set, and then m_zero_wait_signal is assigned.
 //   5. A signal is in m_wave_changes if and only if its wave_step equals m_wave_step, which is
 //      0 (nothing listed, ever) without waveforms and changes at every recorded time step.
 //   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
@@ -424,8 +431,7 @@ inline void Kernel::clear_activity(Signal **begin, Signal **end) {
 
 template <bool checks, bool recording>
 RunEnd Kernel::run_cycles() {
-    // Only the run queue's range lives across the process calls; the lists of signals are
-    // read from the kernel when a phase needs them.
+    // Across the process calls only the run queue's range and the update list live.
     for (;;) {
         Process **run_end = m_run_queue.begin();
         Signal **const update_end = s_assigned_end;

@@ -123,8 +123,8 @@ private:
     template <bool checks, bool recording>
     [[gnu::noinline]] RunEnd run_cycles();
     RunEnd end_of_cycles(RunEnd end);
-    // The phases of the cycle are inlined into run_cycles(); they read the lists they walk from
-    // the kernel, so that across the process calls only the run queue's range is live.
+    // The phases of the cycle are inlined into run_cycles(); across the process calls only the
+    // run queue's range and the update list are live.
     template <bool recording>
     [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
                                                       Process **&run_end);
@@ -196,8 +196,6 @@ private:
     Signal **m_assigned = nullptr;                   // first signal assigned since the last update
     Signal **m_assigned_limit = nullptr;             // an update list ending beyond it moves back
                                                      // to the start, to leave a list's room
-    Signal **m_updated = nullptr;                    // the cycle's update list: [m_updated,
-                                                     // m_assigned)
     FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
     bool m_zero_waits = false;                       // a wait that ends at m_now is pending
