@@ -14,7 +14,8 @@ using fixture::Scenario;
 
 namespace {
 
-using ReaderRun = std::tuple<rt_time, uint32_t, uint8_t>;  // time, delta, value of s
+// time, delta, value of s, its driving value and the time of its last event
+using ReaderRun = std::tuple<rt_time, uint32_t, uint8_t, uint8_t, rt_time>;
 std::vector<ReaderRun> g_reader_runs;
 rt_time g_last_active_at_20 = 0;
 rt_time g_last_event_at_20 = 0;
@@ -42,8 +43,9 @@ void stepper_body(void *instance) {
 }
 
 void reader_body(void *instance) {
+    const Record &r = rec(instance);
     g_reader_runs.emplace_back(rt::Kernel::current().now(), rt::Kernel::current().delta(),
-                               rec(instance).s_value);
+                               r.s_value, r.s->driving_value.e8, r.s->last_event);
 }
 
 TEST(KernelResolvedUpdates, AReportResolvesAgainAndOnlyAChangedResolutionIsAnEvent) {
@@ -68,14 +70,13 @@ TEST(KernelResolvedUpdates, AReportResolvesAgainAndOnlyAChangedResolutionIsAnEve
     const auto result = fixture::run(sc, {"--stop-time=100fs"});
     EXPECT_EQ(result.status, 0);
     // The reader runs at the initialization and at the conflict only.
-    const std::vector<ReaderRun> expected{{0, 0, STD_1}, {20, 1, STD_X}};
+    const std::vector<ReaderRun> expected{{0, 0, STD_1, STD_1, INT64_MIN},
+                                          {20, 1, STD_X, STD_X, 20}};
     EXPECT_EQ(g_reader_runs, expected);
     // The report at 10 fs updated s (active) without an event.
     EXPECT_EQ(g_last_active_at_20, 10);
     EXPECT_EQ(g_last_event_at_20, INT64_MIN);
     EXPECT_EQ(fixture::record().s_value, STD_X);
-    EXPECT_EQ(fixture::record().s->last_event, 20);
-    EXPECT_EQ(fixture::record().s->driving_value.e8, STD_X);
 }
 
 }  // namespace
