@@ -18,10 +18,13 @@ Signal **Kernel::s_assigned_end = nullptr;
 
 Kernel::Kernel(const RunOptions &options)
     : m_options(options), m_stop_time(options.stop_time.value_or(RT_TIME_HIGH)),
-      m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()) {
+      m_checks(options.checks), m_context(std::make_unique<RuntimeContext>()),
+      m_delta_limit(options.stop_delta == 0 ? 0 : options.stop_delta - 1) {
     assert(s_current == nullptr);
     s_current = this;
     m_context->begin_run();
+    m_zero_wait_signal.head.value_ptr = &m_zero_wait_value;
+    m_zero_wait_signal.driver = &m_zero_wait_signal.head.driving_value.e8;
 }
 
 Kernel::~Kernel() {
@@ -152,7 +155,12 @@ void Kernel::end_elaboration() {
             s->resolver = nullptr;
         else if (s->resolver == nullptr)
             fatal_several_sources(signal_path(*s));
-        s->single_driver = s->drivers.size() == 1 ? s->drivers[0].byte : nullptr;
+        if (s->drivers.empty())
+            s->driver = &s->head.driving_value.e8;
+        else if (s->resolver == nullptr)
+            s->driver = s->drivers[0].byte;
+        else
+            s->driver = &s->value();
         most_drivers = std::max(most_drivers, s->drivers.size());
         reader_count += s->sensitive.size();
     }
@@ -167,13 +175,17 @@ void Kernel::end_elaboration() {
     }
     // Every list holds each signal or process at most once, so with this capacity the
     // simulation cycle never allocates.
-    const std::size_t signal_count = m_signals.size();
-    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 1);
+    const std::size_t signal_count = m_signals.size() + 1;  // with m_zero_wait_signal
+    // Two lists of every signal, one entry that the limit leaves between them, and one that a
+    // report writes behind the second list.
+    m_assigned_storage = std::make_unique<Signal *[]>(2 * signal_count + 2);
     m_assigned = m_assigned_storage.get();
     m_assigned_limit = m_assigned + signal_count + 1;
     s_assigned_end = m_assigned;
     m_wave_changes.reserve(m_signals.size());
-    m_run_queue.reserve(m_processes.size());
+    // The update phase writes a reader behind the run queue before it tests whether to take it
+    // in, so the queue has room for one more than every process.
+    m_run_queue.reserve(m_processes.size() + 1);
     m_timed_waits.reserve(m_processes.size());
     m_resolve_scratch.resize(most_drivers);
 }
@@ -259,38 +271,41 @@ void Kernel::finish() {
 //   run_processes()       every resumed process runs once, in the order of resumption;
 //   clear_activity()      the event and active flags of the signals updated in this cycle are
 //                         cleared, since every process that could read them has run.
-// Between cycles: a signal assigned, or a wait that ends at the current time, makes the next
-// cycle a delta cycle at the same time; otherwise the waveform writers record the time step just
-// ended and time advances to the earliest timed wait (or to the largest time, for one last cycle,
-// when none is left). A cycle that starts a time step has no signal to update: its waits resume.
+// Between cycles: a signal assigned makes the next cycle a delta cycle at the same time; a wait
+// of zero assigns the kernel's own m_zero_wait_signal, which has no driver and no reader, so this
+// one test also finds the waits that end in the next delta. Otherwise the waveform writers
+// record the time step just ended and time advances to the earliest timed wait (or to the
+// largest time, for one last cycle in which nothing resumes, when none is left). A cycle that
+// starts a time step has no signal to update and no flag to clear: only its waits resume.
 // The stop tests run before each cycle. Interrupts are read before each time step and when the
 // delta limit ends one, so a run always stops between two cycles, and a time step whose deltas
-// never end is bounded by --stop-delta.
+// never end is bounded by --stop-delta (counted down in m_deltas_left).
 //
 // Invariants:
 //   1. A signal is in the assigned list [m_assigned, s_assigned_end) if and only if its
-//      update_queued flag is set. The update phase takes the list whole as the cycle's update
-//      list [m_updated, m_assigned), with m_assigned moved to its end, so the processes append
+//      unassigned flag is clear; a report writes its signal at s_assigned_end in any case and
+//      moves the end by that flag. The update phase takes the list whole as the cycle's update
+//      list [updated, updated_end), with m_assigned moved to its end, so the processes append
 //      behind it. When time advances nothing is assigned, and both lists start again at the
 //      array's start; in a long run of deltas an assigned list that ends beyond
 //      m_assigned_limit is first moved there, which leaves room for a whole list behind it.
 //   2. A process is in the run queue [begin of m_run_queue, run_end) if and only if its
-//      run_queued flag is set; the queue is empty between cycles.
-//   3. Between cycles no signal has its event or active flag set; within a cycle only the
-//      signals updated in it, [m_updated, m_assigned), have them, and clearing visits only
+//      unqueued flag is clear; the queue is empty between cycles. A reader is written at
+//      run_end in any case and moves it by that flag. A process that waits for a time is never
+//      a reader (invariant 4), so resuming its wait appends it without a test.
+//   3. Between cycles no signal has its event or active flag set; within a delta cycle only the
+//      signals of its update list, which is never empty, have them, and clearing visits only
 //      them.
-//   4. A process is in m_timed_waits if and only if its waiting flag is set.
+//   4. A process is in m_timed_waits if and only if its waiting flag is set; only processes
+//      that are not sensitized wait. Between cycles a wait that ends at m_now is pending if and
+//      only if m_zero_waits is set, and then m_zero_wait_signal is assigned.
 //   5. A signal is in m_wave_changes if and only if its wave_step equals m_wave_step, which is
 //      0 (nothing listed, ever) without waveforms and changes at every recorded time step.
 //   6. No list grows beyond the capacity reserved by end_elaboration(): nothing allocates.
 // ============================================================================================
 
-inline uint8_t Kernel::driving_value(const Signal &s) const {
-    if (s.single_driver != nullptr)
-        return *s.single_driver;
+uint8_t Kernel::resolve(const Signal &s) const {
     const std::size_t n = s.drivers.size();
-    if (n == 0)
-        return s.head.driving_value.e8;
     uint8_t *scratch = m_resolve_scratch.data();
     for (std::size_t i = 0; i < n; ++i)
         scratch[i] = *s.drivers[i].byte;
@@ -299,7 +314,7 @@ inline uint8_t Kernel::driving_value(const Signal &s) const {
 
 void Kernel::initialize() {
     m_now = 0;
-    m_delta = 0;
+    m_deltas_left = m_delta_limit;
     for (Signal *sp : m_signals) {
         Signal &s = *sp;
         const std::size_t n = s.drivers.size();
@@ -324,44 +339,60 @@ void Kernel::initialize() {
     m_running = &m_no_process;
 }
 
-// Updates the assigned list [begin, end) and appends the readers resumed by its events to the
-// run queue at run_end.
+// Updates the assigned list [begin, end), which is not empty, and appends the readers resumed
+// by its events to the run queue at run_end.
 template <bool recording>
 inline void Kernel::update_signals(Signal **begin, Signal **end, rt_time now, Process **&run_end) {
-    for (Signal **it = begin; it != end; ++it) {
+    Process **queue_end = run_end;
+    Signal **it = begin;
+    do {
         Signal *s = *it;
-        s->update_queued = false;
-        const uint8_t v = driving_value(*s);
+        s->unassigned = true;
+        uint8_t v = *s->driver;
         s->head.driving_value.e8 = v;
-        s->head.active = 1;
         s->head.last_active = now;
         uint8_t &current = s->value();
-        if (v == current)
-            continue;
+        if (v == current) {
+            if (s->resolver == nullptr) [[likely]] {
+                s->head.active = 1;
+                continue;
+            }
+            v = resolve(*s);
+            s->head.driving_value.e8 = v;
+            if (v == current) {
+                s->head.active = 1;
+                continue;
+            }
+        }
         s->head.last_value.e8 = current;
         current = v;
+        // event and active are adjacent bytes: the two stores merge into one.
         s->head.event = 1;
+        s->head.active = 1;
         s->head.last_event = now;
+        // Each reader is written behind the queue, which takes it in only if it is not queued
+        // yet: no branch per reader (the queue has room for one more than every process).
         for (Process *p : s->readers) {
-            if (!p->run_queued) {
-                p->run_queued = true;
-                *run_end++ = p;
-            }
+            *queue_end = p;
+            queue_end += p->unqueued;
+            p->unqueued = false;
         }
         if constexpr (recording)
             note_wave_change(*s);
-    }
+    } while (++it != end);
+    run_end = queue_end;
 }
 
+// Resumes every process whose timed wait ends now; the earliest one does. A process that waits
+// for a time is never a reader, so none of them is in the run queue already; one that passed
+// its final wait while waiting runs a body that does nothing.
 inline void Kernel::resume_timed_waits(rt_time now, Process **&run_end) {
-    while (m_timed_waits.next_time() == now) {
+    do {
         Process *p = m_timed_waits.pop();
         p->waiting = false;
-        if (!p->run_queued && !p->ended) {
-            p->run_queued = true;
-            *run_end++ = p;
-        }
-    }
+        p->unqueued = false;
+        *run_end++ = p;
+    } while (m_timed_waits.next_time() == now);
 }
 
 void Kernel::run_one(Process *p) {
@@ -378,7 +409,7 @@ template <bool checks>
 inline void Kernel::run_processes(Process **begin, Process **end) {
     for (Process **it = begin; it != end; ++it) {
         Process *p = *it;
-        p->run_queued = false;
+        p->unqueued = true;
         m_running = p;
         p->body(p->instance);
         if constexpr (checks) {
@@ -388,56 +419,71 @@ inline void Kernel::run_processes(Process **begin, Process **end) {
     }
 }
 
+// The list [begin, end) is not empty.
 inline void Kernel::clear_activity(Signal **begin, Signal **end) {
-    for (Signal **it = begin; it != end; ++it) {
+    Signal **it = begin;
+    do {
         // event and active are adjacent bytes: the two stores merge into one.
         (*it)->head.event = 0;
         (*it)->head.active = 0;
-    }
+    } while (++it != end);
 }
 
 template <bool checks, bool recording>
 RunEnd Kernel::run_cycles() {
-    // Only the run queue's range lives across the process calls; the lists of signals are
-    // read from the kernel when a phase needs them.
+    // Across the process calls only the run queue's range and the update list live.
     for (;;) {
         Process **run_end = m_run_queue.begin();
         Signal **const update_end = s_assigned_end;
-        if (update_end != m_assigned || m_timed_waits.next_time() == m_now) {
-            if (m_delta + 1 >= m_options.stop_delta)
+        if (update_end != m_assigned) {
+            // A delta cycle.
+            if (m_deltas_left == 0)
                 return end_of_cycles(interrupt_requested() ? RunEnd::interrupted
                                                            : RunEnd::stop_delta);
-            ++m_delta;
+            --m_deltas_left;
             if (update_end > m_assigned_limit) [[unlikely]]
                 move_assigned_to_start();
             // The processes of this cycle assign behind the update list (invariant 1).
-            m_updated = m_assigned;
-            m_assigned = s_assigned_end;
-            update_signals<recording>(m_updated, m_assigned, m_now, run_end);
+            Signal **const updated = m_assigned;
+            Signal **const updated_end = s_assigned_end;
+            m_assigned = updated_end;
+            update_signals<recording>(updated, updated_end, m_now, run_end);
+            if (m_zero_waits) {
+                m_zero_waits = false;
+                resume_timed_waits(m_now, run_end);
+            }
+            run_processes<checks>(m_run_queue.begin(), run_end);
+            clear_activity(updated, updated_end);
         } else {
+            // A time step: nothing is assigned, so no signal is updated.
             if (interrupt_requested())
                 return end_of_cycles(RunEnd::interrupted);  // finish() records the step reached
             if constexpr (recording)
                 record_waves();
-            rt_time next;
-            if (!m_timed_waits.empty())
-                next = m_timed_waits.next_time();
-            else if (m_now < RT_TIME_HIGH)
-                next = RT_TIME_HIGH;  // one last cycle at the largest time
-            else
-                return end_of_cycles(RunEnd::finished);
             // Without a stop time no next time can lie beyond it.
+            const rt_time next = m_timed_waits.next_time();
+            if (next == TimedWaitQueue::no_wait) [[unlikely]] {
+                if (m_now == RT_TIME_HIGH)
+                    return end_of_cycles(RunEnd::finished);
+                // One last cycle at the largest time, in which nothing resumes.
+                if (RT_TIME_HIGH > m_stop_time) {
+                    m_now = m_stop_time;
+                    return end_of_cycles(RunEnd::stop_time);
+                }
+                m_now = RT_TIME_HIGH;
+                m_deltas_left = m_delta_limit;
+                continue;
+            }
             if (next > m_stop_time) {
                 m_now = m_stop_time;
                 return end_of_cycles(RunEnd::stop_time);
             }
             m_now = next;
-            m_delta = 0;
-            m_updated = m_assigned = s_assigned_end = m_assigned_storage.get();
+            m_deltas_left = m_delta_limit;
+            m_assigned = s_assigned_end = m_assigned_storage.get();
+            resume_timed_waits(next, run_end);
+            run_processes<checks>(m_run_queue.begin(), run_end);
         }
-        resume_timed_waits(m_now, run_end);
-        run_processes<checks>(m_run_queue.begin(), run_end);
-        clear_activity(m_updated, m_assigned);
     }
 }
 
@@ -465,6 +511,15 @@ RunEnd Kernel::run() {
 // Operations of the running process
 // ============================================================================================
 
+void Kernel::wait_zero_or_refuse(Process &p, rt_time delay, const char *file, int32_t line) {
+    if (p.sensitized || p.waiting || delay < 0)
+        refuse_wait(p, delay, file, line);
+    p.waiting = true;
+    m_timed_waits.push(m_now, &p);
+    m_zero_waits = true;
+    assign(&m_zero_wait_signal.head);
+}
+
 void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int32_t line) {
     if (p.sensitized)
         fatal_wait_in_sensitized_process();
@@ -476,7 +531,9 @@ void Kernel::refuse_wait(const Process &p, rt_time delay, const char *file, int3
 void Kernel::wait_exit() {
     if (m_running->sensitized)
         fatal_wait_in_sensitized_process();
-    m_running->ended = true;
+    // The process never runs again; a timed wait that it started before still ends, and then
+    // resumes nothing.
+    m_running->body = [](void *) {};
 }
 
 void Kernel::bound_check_failed(const char *file, int32_t line) {

@@ -68,13 +68,14 @@ public:
 
     // ---- Operations of the running process. -------------------------------------------------
     // Every report of the model comes here, so it reaches the assigned list without loading
-    // the kernel: the list's end is a static member (one kernel runs at a time).
+    // the kernel: the list's end is a static member (one kernel runs at a time). The signal is
+    // written behind the list, which takes it in only if it is not listed yet: no branch (the
+    // array has room for one entry behind the longest list).
     static void assign(rt_signal *sig) {
         Signal *s = to_signal(sig);
-        if (!s->update_queued) {
-            s->update_queued = true;
-            *s_assigned_end++ = s;
-        }
+        *s_assigned_end = s;
+        s_assigned_end += s->unassigned;
+        s->unassigned = false;
     }
     // Inline into the ABI's shim, with every refusal out of line, so that the accepted wait
     // costs a few tests and a push.
@@ -85,8 +86,10 @@ public:
         uint16_t sensitized_or_waiting;
         static_assert(offsetof(Process, waiting) == offsetof(Process, sensitized) + 1);
         std::memcpy(&sensitized_or_waiting, &p->sensitized, sizeof sensitized_or_waiting);
-        if (sensitized_or_waiting != 0 || delay < 0) [[unlikely]]
-            refuse_wait(*p, delay, file, line);
+        if (sensitized_or_waiting != 0 || delay <= 0) [[unlikely]] {
+            wait_zero_or_refuse(*p, delay, file, line);
+            return;
+        }
         rt_time end;
         if (__builtin_add_overflow(m_now, delay, &end)) [[unlikely]]
             return;  // would end beyond the largest time: the wait never ends
@@ -98,7 +101,7 @@ public:
 
     // ---- Queries. -----------------------------------------------------------------------------
     rt_time now() const { return m_now; }
-    uint32_t delta() const { return m_delta; }
+    uint32_t delta() const { return m_delta_limit - m_deltas_left; }
     const RunOptions &options() const { return m_options; }
     std::span<Signal *const> signals() const { return m_signals; }
     std::span<const std::unique_ptr<Process>> processes() const { return m_processes; }
@@ -120,8 +123,8 @@ private:
     template <bool checks, bool recording>
     [[gnu::noinline]] RunEnd run_cycles();
     RunEnd end_of_cycles(RunEnd end);
-    // The phases of the cycle are inlined into run_cycles(); they read the lists they walk from
-    // the kernel, so that across the process calls only the run queue's range is live.
+    // The phases of the cycle are inlined into run_cycles(); across the process calls only the
+    // run queue's range and the update list are live.
     template <bool recording>
     [[gnu::always_inline]] inline void update_signals(Signal **begin, Signal **end, rt_time now,
                                                       Process **&run_end);
@@ -143,9 +146,13 @@ private:
             m_wave_changes.push(s.id);
         }
     }
-    uint8_t driving_value(const Signal &s) const;
-    // The refusals of wait_timeout(): a negative delay, a wait of a sensitized process or one
-    // while another is pending.
+    // The driving value of a resolved signal from its drivers' bytes (out of the update loop).
+    [[gnu::noinline]] uint8_t resolve(const Signal &s) const;
+    // The rest of wait_timeout(): a wait of zero, which ends in the next delta cycle, and the
+    // refusals (a negative delay, a wait of a sensitized process or one while another is
+    // pending).
+    [[gnu::noinline]] void wait_zero_or_refuse(Process &p, rt_time delay, const char *file,
+                                               int32_t line);
     [[noreturn, gnu::noinline, gnu::cold]] void refuse_wait(const Process &p, rt_time delay,
                                                             const char *file, int32_t line);
 
@@ -176,7 +183,10 @@ private:
 
     // Simulation cycle.
     rt_time m_now = 0;                               // current time
-    uint32_t m_delta = 0;                            // delta cycles since time advanced
+    // The delta cycles since time advanced, counted down: a time step may have m_delta_limit
+    // of them (one fewer than --stop-delta), and the cycle tests one counter.
+    uint32_t m_delta_limit = 0;                      // deltas a time step may have
+    uint32_t m_deltas_left = 0;                      // deltas the current time step may still have
     Process m_no_process{.sensitized = true};        // stands for "no process": it may not wait
     Process *m_running = &m_no_process;              // the process whose body runs (or ran last)
     // The assigned list is a window [m_assigned, s_assigned_end) that slides along one array:
@@ -186,10 +196,13 @@ private:
     Signal **m_assigned = nullptr;                   // first signal assigned since the last update
     Signal **m_assigned_limit = nullptr;             // an update list ending beyond it moves back
                                                      // to the start, to leave a list's room
-    Signal **m_updated = nullptr;                    // the cycle's update list: [m_updated,
-                                                     // m_assigned)
     FixedQueue<Process *> m_run_queue;               // storage of the run queue, one per process
     TimedWaitQueue m_timed_waits;                    // pending timed waits
+    bool m_zero_waits = false;                       // a wait that ends at m_now is pending
+    // Assigned when a wait of zero starts, so that an assigned list that is not empty is the
+    // one test for a delta cycle. It has no driver, reader or name: its update changes nothing.
+    uint8_t m_zero_wait_value = 0;                   // its current value
+    Signal m_zero_wait_signal{};
     mutable std::vector<uint8_t> m_resolve_scratch;  // driver values of a resolved signal
 
     // Waveforms.

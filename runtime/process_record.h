@@ -9,7 +9,8 @@
 namespace rt {
 
 struct Process {
-    rt_process_body body = nullptr;      // called with instance
+    rt_process_body body = nullptr;      // called with instance; after a final wait, a body
+                                         // that does nothing
     void *instance = nullptr;            // instance record given at registration
     const rtin_block *rti = nullptr;     // the process's type information record
     void *frame = nullptr;               // instance + the record's location
@@ -17,8 +18,8 @@ struct Process {
     // sensitized and waiting are adjacent: wait_timeout() tests both with one load.
     bool sensitized = false;             // runs to completion; may not wait
     bool waiting = false;                // in the queue of timed waits
-    bool run_queued = false;             // in the run queue of the current cycle
-    bool ended = false;                  // passed a final wait: never runs again
+    bool unqueued = true;                // not in the run queue of the current cycle (a 1 that
+                                         // the update phase adds to the queue's end)
 };
 
 }  // namespace rt

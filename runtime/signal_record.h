@@ -36,11 +36,15 @@ inline bool operator!=(Process *const *reader, ReaderList::End) { return *reader
 struct Signal {
     rt_signal head;                      // read by the model: must stay the first member
     // Read by the update phase.
-    const uint8_t *single_driver = nullptr;  // the driver byte when there is exactly one source
+    // The byte that the update reads as the driving value: the driver's byte of a signal with
+    // one source, the signal's own driving value without one, and for a resolved signal its
+    // current value, so that its update takes the path of no event, where it is resolved.
+    const uint8_t *driver = nullptr;
     ReaderList readers;                  // processes resumed by an event, in registration order;
                                          // set by end_elaboration() (one array for all signals)
     uint32_t id = 0;                     // index in the kernel's signal table
-    bool update_queued = false;          // in the list of signals assigned in this cycle
+    bool unassigned = true;              // not in the list of signals assigned in this cycle
+                                         // (a 1 that a report adds to the list's end)
     uint32_t wave_step = 0;              // equals the kernel's step stamp: listed in the
                                          // waveform changes of this time step
     // Read for resolved signals, messages and the elaboration only.

@@ -42,14 +42,16 @@ public:
     rt_time next_time() const { return m_first_time; }
 
     void push(rt_time time, Process *process) {
-        const uint64_t sequence = m_sequence++;
         if (m_first_time == no_wait) [[likely]] {
+            // Nothing else is pending, so the numbering may start again: the later waits
+            // are numbered after this one.
             m_first_time = time;
-            m_first_sequence = sequence;
+            m_first_sequence = 0;
             m_first_process = process;
+            m_sequence = 1;
             return;
         }
-        push_behind_first(Entry{time, sequence, process});
+        push_behind_first(Entry{time, m_sequence++, process});
     }
 
     // The process of the earliest wait; the queue is not empty.
