@@ -34,6 +34,8 @@ function class_of_file(file) {
 }
 
 function class_of_function(fn) {
+  # A template's name begins with its return type: "rt::RunEnd rt::Kernel::run_cycles<...>()".
+  sub(/^[A-Za-z_:<>]+ /, "", fn)
   if (fn ~ /^work__/ || fn ~ /model::/) return "model"
   if (fn ~ /^ieee__/ || fn ~ /^rt::ieee::/) return "ieee"
   if (fn ~ /^rt::Kernel::/ || fn ~ /^__rt_/) return "kernel"
