@@ -140,8 +140,9 @@ public:
         m_time = t;
         uint64_t low, middle;
         const bool low_carry = __builtin_add_overflow(m_digits[0], m_step_digits[0], &low);
-        const bool middle_carry = __builtin_add_overflow(m_digits[1], m_step_digits[1], &middle) |
-                                  __builtin_add_overflow(middle, uint64_t{low_carry}, &middle);
+        // At most one of the two additions of the middle word carries out.
+        bool middle_carry = __builtin_add_overflow(m_digits[1], m_step_digits[1], &middle);
+        middle_carry |= __builtin_add_overflow(middle, uint64_t{low_carry}, &middle);
         const uint64_t high = m_digits[2] + m_step_digits[2] + middle_carry;
         m_digits[0] = settle(low);
         m_digits[1] = settle(middle);
