@@ -209,8 +209,7 @@ void Kernel::add_wave_writer(std::unique_ptr<WaveWriter> writer) {
 void Kernel::start_waves(const HierScope &top) {
     for (WaveOutput &output : m_wave_outputs)
         output.writer->start(top, static_cast<uint32_t>(m_signals.size()));
-    m_recording = !m_wave_outputs.empty();
-    m_wave_step = m_recording ? 1 : 0;
+    m_wave_step = m_wave_outputs.empty() ? 0 : 1;
 }
 
 inline void Kernel::record_waves() {
@@ -503,8 +502,8 @@ RunEnd Kernel::end_of_cycles(RunEnd end) {
 RunEnd Kernel::run() {
     initialize();
     if (m_checks)
-        return m_recording ? run_cycles<true, true>() : run_cycles<true, false>();
-    return m_recording ? run_cycles<false, true>() : run_cycles<false, false>();
+        return recording() ? run_cycles<true, true>() : run_cycles<true, false>();
+    return recording() ? run_cycles<false, true>() : run_cycles<false, false>();
 }
 
 // ============================================================================================

@@ -137,6 +137,8 @@ private:
     void run_one(Process *p);
     // Inlined into the cycle, which calls it at every time step of a recording run.
     [[gnu::always_inline]] inline void record_waves();
+    // Waveform writers started: the cycle lists the signals that change.
+    bool recording() const { return m_wave_step != 0; }
     // Lists a signal whose value changed for the waveform writers, once per time step: a
     // signal is listed if and only if its stamp equals the step's. Without waveforms the
     // step's stamp stays 0, every signal's stamp too, and nothing is listed.
@@ -211,7 +213,6 @@ private:
         bool failed;                                 // its record() threw: it records no more
     };
     std::vector<WaveOutput> m_wave_outputs;          // every requested file
-    bool m_recording = false;                        // writers started: changes are listed
     FixedQueue<uint32_t> m_wave_changes;             // ids of signals changed in this time step
     uint32_t m_wave_step = 0;                        // stamp of this time step; 0: not recording
     bool m_finished = false;                         // finish steps done

@@ -256,7 +256,7 @@ struct FstTrace {
 class FstWriter final : public WaveWriter {
 public:
     explicit FstWriter(OutputFile file)
-        : m_file(std::move(file)), m_path(m_file.path()), m_scope{m_file.private_folder().c_str(), 0} {}
+        : m_file(std::move(file)), m_scope{m_file.private_folder().c_str(), 0} {}
     // An unfinished file is closed (its private folder then goes with m_file).
     ~FstWriter() override {
         if (void *context = std::exchange(m_context, nullptr); context != nullptr)
@@ -285,7 +285,6 @@ private:
     void emit(uint32_t index);
 
     OutputFile m_file;                        // the private folder; named at the end
-    std::string m_path;                       // as given, for messages
     LibraryScope m_scope;                     // the library's temporary folder and write error
     void *m_context = nullptr;                // the library's writer; null once closed
     bool m_started = false;                   // start has run
@@ -326,7 +325,7 @@ fstEnumHandle FstWriter::enum_table(const rtin_type_enum &type) {
         fstWriterCreateEnumTable(m_context, type.name != nullptr ? type.name : "enum", type.nbr, bits,
                                  literal_pointers.data(), code_pointers.data());
     if (handle == 0)
-        fatal_fst_problem(m_path, FstProblem::enum_table_refused);
+        fatal_fst_problem(m_file.path(), FstProblem::enum_table_refused);
     m_enum_tables.emplace(&type, std::make_pair(handle, first_code));
     return handle;
 }
@@ -353,7 +352,7 @@ fstHandle FstWriter::create_variable(const HierVariable &variable, fstHandle ali
                                      logic_data_type(type, variable.is_vector));
     }
     if (handle == 0)
-        fatal_fst_problem(m_path, FstProblem::variable_refused, variable.path);
+        fatal_fst_problem(m_file.path(), FstProblem::variable_refused, variable.path);
     return handle;
 }
 
@@ -492,14 +491,14 @@ void FstWriter::fail_writing() {
         abandoned_contexts.push_back(context);
     m_file.discard();
     if (reason != 0)
-        fatal_fst_error(FileAction::write_wave, m_path, reason);
-    fatal_fst_problem(m_path, FstProblem::seek_failed);
+        fatal_fst_error(FileAction::write_wave, m_file.path(), reason);
+    fatal_fst_problem(m_file.path(), FstProblem::seek_failed);
 }
 
 void FstWriter::fail_after_fault() {
     abandoned_contexts.push_back(std::exchange(m_context, nullptr));
     m_file.discard();
-    fatal_fst_problem(m_path, FstProblem::mapped_file_fault);
+    fatal_fst_problem(m_file.path(), FstProblem::mapped_file_fault);
 }
 
 void FstWriter::create() {
@@ -509,7 +508,7 @@ void FstWriter::create() {
     if (!guarded(m_scope, [&context, &library_path] { context = fstWriterCreate(library_path.c_str(), 1); }))
         fail_after_fault();
     if (context == nullptr)
-        fatal_fst_error(FileAction::open_wave, m_path, errno != 0 ? errno : EIO);
+        fatal_fst_error(FileAction::open_wave, m_file.path(), errno != 0 ? errno : EIO);
     m_context = context;
 }
 
@@ -534,19 +533,19 @@ void FstWriter::finish(rt_time end_time) {
     if (!guarded(m_scope, [context] { fstWriterClose(context); })) {
         abandoned_contexts.push_back(context);
         m_file.discard();
-        fatal_fst_problem(m_path, FstProblem::mapped_file_fault);
+        fatal_fst_problem(m_file.path(), FstProblem::mapped_file_fault);
     }
     const int close_errno = m_scope.write_error > 0 ? m_scope.write_error : errno;
     if (m_scope.write_error != 0 || !whole_fst_file(m_file.library_path())) {
         const int reason = incomplete_file_reason(close_errno, m_file.private_folder());
         m_file.discard();
         if (reason != 0)
-            fatal_fst_error(FileAction::write_wave, m_path, reason);
-        fatal_fst_problem(m_path, FstProblem::incomplete);
+            fatal_fst_error(FileAction::write_wave, m_file.path(), reason);
+        fatal_fst_problem(m_file.path(), FstProblem::incomplete);
     }
     if (const int error_number = m_file.commit(); error_number != 0) {
         m_file.discard();
-        fatal_fst_error(FileAction::replace_wave, m_path, error_number);
+        fatal_fst_error(FileAction::replace_wave, m_file.path(), error_number);
     }
 }
 

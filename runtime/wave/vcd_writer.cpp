@@ -132,6 +132,9 @@ inline char *spell_lanes(char *out, uint64_t lanes) {
 //   3. Times only grow, so the difference is never negative.
 class TimeSpeller {
 public:
+    // The time of the last line (0 before the first: the header's "#0").
+    uint64_t last() const { return m_time; }
+
     // Writes t >= the last time in decimal; stores up to 8 bytes past the returned end.
     char *spell(char *out, uint64_t t) {
         assert(t >= m_time);
@@ -225,8 +228,7 @@ private:
     std::vector<VcdTrace> m_traces;         // one per trace of m_tracker
     std::vector<Literal> m_literals;        // literal names of the enumeration traces
     std::string m_literal_text;             // their characters
-    rt_time m_last_time = 0;                // time of the last "#t" line
-    TimeSpeller m_time_text;                // spells the "#t" lines' times
+    TimeSpeller m_time_text;                // spells the "#t" lines' times; the header's is 0
 };
 
 void VcdWriter::put(std::string_view text) {
@@ -388,7 +390,6 @@ inline char *VcdWriter::write_time(char *out, rt_time t) {
     *out++ = '#';
     out = m_time_text.spell(out, static_cast<uint64_t>(t));
     *out++ = '\n';
-    m_last_time = t;
     return out;
 }
 
@@ -400,7 +401,7 @@ void VcdWriter::record(rt_time t, std::span<const uint32_t> changed) {
     make_room();
     char *out = m_out;
     // The header ends at time 0, so changes of the first step at 0 follow it directly.
-    if (t != m_last_time)
+    if (static_cast<uint64_t>(t) != m_time_text.last())
         out = write_time(out, t);
     for (uint32_t index : dirty)
         out = write_value(out, index);
@@ -412,7 +413,7 @@ void VcdWriter::finish(rt_time end_time) {
         return;
     m_finished = true;
     if (m_started) {
-        if (end_time > m_last_time) {
+        if (static_cast<uint64_t>(end_time) > m_time_text.last()) {
             make_room();
             m_out = write_time(m_out, end_time);
         }

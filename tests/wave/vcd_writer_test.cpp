@@ -48,6 +48,21 @@ const std::vector<Step> short_run = {
     {30, {{state, 2}}},                          // only with enumerations
 };
 
+// Writes one clock change at each of times (increasing) and checks that the file reads back
+// those times, each spelled without leading zeros.
+void expect_times_read_back(const std::vector<int64_t> &times) {
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
+    TempFolder dir;
+    const std::string text = write_vcd(dir.file("times.vcd"), false, steps, times.back());
+    std::vector<int64_t> expected = {0};  // the header's "#0"
+    expected.insert(expected.end(), times.begin(), times.end());
+    EXPECT_EQ(parse_vcd(text).times, expected);
+    for (int64_t t : times)  // no leading zeros
+        EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
+}
+
 }  // namespace
 
 TEST(VcdWriter, HeaderAndShortRunGolden) {
@@ -247,16 +262,7 @@ TEST(VcdWriter, TimesOfEveryDigitCountReadBack) {
     }
     times.push_back(1234567890123456789);
     times.push_back(INT64_MAX);
-    std::vector<Step> steps;
-    for (std::size_t i = 0; i < times.size(); ++i)
-        steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
-    TempFolder dir;
-    const std::string text = write_vcd(dir.file("times.vcd"), false, steps, INT64_MAX);
-    std::vector<int64_t> expected = {0};  // the header's "#0"
-    expected.insert(expected.end(), times.begin(), times.end());
-    EXPECT_EQ(parse_vcd(text).times, expected);
-    for (int64_t t : times)  // no leading zeros
-        EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
+    expect_times_read_back(times);
 }
 
 // Times are spelled by adding the difference to the last time's digits: equal differences
@@ -271,16 +277,7 @@ TEST(VcdWriter, TimesOfEqualStepsCarryThroughEveryDigit) {
         times.push_back(10000000000000001 + k * 3333333333333);
     for (int64_t t = INT64_MAX - 3; t <= INT64_MAX - 1; ++t)
         times.push_back(t);
-    std::vector<Step> steps;
-    for (std::size_t i = 0; i < times.size(); ++i)
-        steps.push_back({times[i], bits(clk, i % 2 == 0 ? "1" : "0")});
-    TempFolder dir;
-    const std::string text = write_vcd(dir.file("steps.vcd"), false, steps, times.back());
-    std::vector<int64_t> expected = {0};  // the header's "#0"
-    expected.insert(expected.end(), times.begin(), times.end());
-    EXPECT_EQ(parse_vcd(text).times, expected);
-    for (int64_t t : times)  // no leading zeros
-        EXPECT_NE(text.find("\n#" + std::to_string(t) + "\n"), std::string::npos) << t;
+    expect_times_read_back(times);
 }
 
 TEST(VcdWriter, LongRunKeepsEveryChangeAcrossFlushes) {
