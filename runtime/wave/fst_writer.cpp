@@ -2,17 +2,9 @@
 // the nine std_logic values, describes vectors as one variable with their range, and carries the
 // literal names of enumeration signals in enumeration tables.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,151 +16,10 @@
 
 #include "diagnostics.h"
 #include "time_resolution.h"
+#include "wave/fst_library.h"
 #include "wave/value_spelling.h"
 #include "wave/wave_layout.h"
 #include "wave/wave_writer.h"
-
-namespace rt {
-
-namespace {
-
-// ---- The library's files and faults ----
-// The library keeps four temporary files (tmpfile(3), redirected here when it is built) and maps
-// them into memory. A mapped page that the disk cannot back, or a mapping that failed and was
-// left null, kills the program with SIGBUS or SIGSEGV. While the library runs for a writer, its
-// temporary files go to that writer's private folder (on the target's disk, reached by nobody
-// else) and these two signals jump back to the guarded call, which reports the file as failed.
-// Outside a guarded call the signals keep their default action.
-
-// What a guarded call runs for: one writer's private folder and its first write error.
-struct LibraryScope {
-    const char *temp_folder;  // where lumivex_fst_tmpfile creates its files
-    int write_error;          // errno of the first failed write on a stream the library closed
-                              // (-1: failed, reason unknown)
-};
-
-sigjmp_buf *fault_landing = nullptr;          // the guarded call running, if any
-LibraryScope *library_scope = nullptr;        // the writer that the guarded call runs for
-std::vector<void *> abandoned_contexts;       // contexts left after a fault: never touched again
-
-extern "C" void on_library_fault(int signo) {
-    if (fault_landing != nullptr)
-        siglongjmp(*fault_landing, signo);
-    std::signal(signo, SIG_DFL);
-    std::raise(signo);
-}
-
-void install_fault_handlers() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    struct sigaction action {};
-    action.sa_handler = on_library_fault;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_NODEFER;  // the jump leaves the handler: keep the signal deliverable
-    sigaction(SIGBUS, &action, nullptr);
-    sigaction(SIGSEGV, &action, nullptr);
-}
-
-// Runs call with the temporary folder and the fault landing set; false after a fault. The jump
-// skips call's frames and the library's, so call must keep no object with a destructor, and
-// must not throw.
-template <typename Call>
-bool guarded(LibraryScope &scope, Call call) {
-    sigjmp_buf landing;
-    sigjmp_buf *const outer_landing = fault_landing;
-    LibraryScope *const outer_scope = library_scope;
-    if (sigsetjmp(landing, 0) != 0) {
-        fault_landing = outer_landing;
-        library_scope = outer_scope;
-        return false;
-    }
-    fault_landing = &landing;
-    library_scope = &scope;
-    call();
-    fault_landing = outer_landing;
-    library_scope = outer_scope;
-    return true;
-}
-
-// Whether path holds a whole FST file: blocks of a type byte and a big-endian length (which
-// counts itself) from the header to exactly the end, with the geometry and the hierarchy that
-// the library writes last, and no block left marked as being written.
-bool whole_fst_file(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    bool whole = ::fstat(fd, &status) == 0;
-    const auto size = static_cast<uint64_t>(status.st_size);
-    uint64_t at = 0;
-    bool geometry = false, hierarchy = false;
-    while (whole && at < size) {
-        unsigned char head[9];
-        if (::pread(fd, head, sizeof head, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof head)) {
-            whole = false;
-            break;
-        }
-        uint64_t length = 0;
-        for (int i = 1; i < 9; ++i)
-            length = (length << 8) | head[i];
-        const unsigned type = head[0];
-        whole = length >= 8 && length <= size - at - 1 && type != FST_BL_SKIP &&
-                (at != 0 || type == FST_BL_HDR);
-        geometry = geometry || type == FST_BL_GEOM;
-        hierarchy = hierarchy || type == FST_BL_HIER || type == FST_BL_HIER_LZ4 || type == FST_BL_HIER_LZ4DUO;
-        at += 1 + length;
-    }
-    ::close(fd);
-    return whole && at == size && geometry && hierarchy;
-}
-
-// The reason a closed file is not whole: the errno of the library's last failure when it names a
-// full or failing disk, or a disk found full now; 0 when neither tells.
-int incomplete_file_reason(int error_number, const std::string &folder) {
-    if (error_number == ENOSPC || error_number == EDQUOT || error_number == EFBIG || error_number == EIO)
-        return error_number;
-    struct statvfs space {};
-    if (::statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
-        return ENOSPC;
-    return 0;
-}
-
-}  // namespace
-
-}  // namespace rt
-
-// The library's tmpfile(3): an unnamed file in the private folder of the writer it runs for.
-extern "C" FILE *lumivex_fst_tmpfile(void) {
-    if (rt::library_scope == nullptr)
-        return std::tmpfile();
-    const char *folder = rt::library_scope->temp_folder;
-    int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string name = std::string(folder) + "/temporary-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(name.c_str());
-    }
-    if (fd < 0)
-        return nullptr;
-    FILE *file = ::fdopen(fd, "w+b");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
-}
-
-// The library's fclose(3): a stream on which a write failed (its error flag, or a failed final
-// flush) is the writer's write error, which the library itself never checks.
-extern "C" int lumivex_fst_fclose(FILE *stream) {
-    const bool failed_before = std::ferror(stream) != 0;
-    const int saved_errno = errno;
-    const int status = std::fclose(stream);
-    if ((failed_before || status != 0) && rt::library_scope != nullptr && rt::library_scope->write_error == 0)
-        rt::library_scope->write_error = status != 0 && errno != 0 ? errno : saved_errno != 0 ? saved_errno : -1;
-    return status;
-}
 
 namespace rt {
 
@@ -260,8 +111,7 @@ public:
     // An unfinished file is closed (its private folder then goes with m_file).
     ~FstWriter() override {
         if (void *context = std::exchange(m_context, nullptr); context != nullptr)
-            if (!guarded(m_scope, [context] { fstWriterClose(context); }))
-                abandoned_contexts.push_back(context);
+            close_guarded(m_scope, context);
     }
 
     // Creates the library's writer in the private folder; a failure is fatal.
@@ -487,8 +337,7 @@ void FstWriter::record_changes(rt_time t, std::span<const uint32_t> changed) {
 void FstWriter::fail_writing() {
     const int reason = errno;
     void *context = std::exchange(m_context, nullptr);
-    if (!guarded(m_scope, [context] { fstWriterClose(context); }))
-        abandoned_contexts.push_back(context);
+    close_guarded(m_scope, context);
     m_file.discard();
     if (reason != 0)
         fatal_fst_error(FileAction::write_wave, m_file.path(), reason);
@@ -496,7 +345,7 @@ void FstWriter::fail_writing() {
 }
 
 void FstWriter::fail_after_fault() {
-    abandoned_contexts.push_back(std::exchange(m_context, nullptr));
+    abandon_context(std::exchange(m_context, nullptr));
     m_file.discard();
     fatal_fst_problem(m_file.path(), FstProblem::mapped_file_fault);
 }
@@ -530,8 +379,7 @@ void FstWriter::finish(rt_time end_time) {
     // read back before it may take the target's name.
     void *context = std::exchange(m_context, nullptr);
     errno = 0;
-    if (!guarded(m_scope, [context] { fstWriterClose(context); })) {
-        abandoned_contexts.push_back(context);
+    if (!close_guarded(m_scope, context)) {
         m_file.discard();
         fatal_fst_problem(m_file.path(), FstProblem::mapped_file_fault);
     }
